@@ -1,0 +1,21 @@
+// Trace: JSON lines that describe what the game did, for scenario tests that
+// read a run from outside. Every line carries the game time and frame number.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace hd::trace {
+
+// Starts writing lines to a file (truncated); returns false if it cannot be opened.
+bool open(const std::string& path);
+// Flushes and closes the file.
+void close();
+// Whether lines are being written.
+bool active();
+// Sets the game time and frame that the following lines carry (the director calls it each frame).
+void setClock(double seconds, long frame);
+// Writes one line of a type with extra fields; main thread only.
+void emit(const char* type, nlohmann::json fields = nlohmann::json::object());
+
+} // namespace hd::trace

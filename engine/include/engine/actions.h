@@ -1,0 +1,138 @@
+// Timed actions bound to a node: moves, scales, rotations, fades, tints, delays,
+// call-backs, sequences, repeats and easing.
+//
+// Timing rules, on the director's fixed frame step:
+// - An action run on a node is first advanced in the next update of the frame
+//   loop (a tap handled at the start of a frame advances in that same frame).
+// - In a sequence, time left over when a step finishes flows into the next step,
+//   so a timeline adds up exactly; zero-length steps (call-backs) run in order at once.
+// - A timed step started with leftover time cannot also finish in that frame:
+//   every delay or move lasts at least one frame, even one shorter than a frame.
+// - Repeats restart their inner action from the node's state at that moment.
+// - An easing wrapper drives its inner action by eased progress; a sequence
+//   inside one runs its steps by that progress.
+#pragma once
+
+#include "engine/math.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hd {
+
+class Node;
+
+class Action {
+public:
+    virtual ~Action() = default;
+    // Binds to the target and resets progress; called again on every restart.
+    virtual void start(Node* target);
+    // Advances by dt seconds; returns the leftover time if the action finished in this call, else -1.
+    virtual double advance(double dt) = 0;
+    // Marks the action stopped; it will not advance again.
+    virtual void stop() { done_ = true; }
+    // The next advance belongs to the frame the action was started in (see the timing rules).
+    virtual void holdFirstFrame() {}
+    // Total length in seconds; negative for actions without end.
+    virtual double duration() const { return 0; }
+    bool isDone() const { return done_; }
+    Node* target() const { return target_; }
+    void setTag(int tag) { tag_ = tag; }
+    int tag() const { return tag_; }
+
+protected:
+    Node* target_ = nullptr;
+    bool done_ = false;
+    int tag_ = -1;
+};
+
+// An action with a known length, driven by progress from 0 to 1.
+class FiniteTimeAction : public Action {
+public:
+    explicit FiniteTimeAction(double duration) : duration_(duration < 0 ? 0 : duration) {}
+    void start(Node* target) override;
+    double advance(double dt) override;
+    void holdFirstFrame() override { hold_ = !isInstant(); }
+    double duration() const override { return duration_; }
+    // Applies progress t (0 to 1; eased progress may overshoot).
+    virtual void update(double t) = 0;
+    // Instant actions take no time and are never held to a frame.
+    virtual bool isInstant() const { return false; }
+
+protected:
+    double duration_;
+    double elapsed_ = 0;
+    bool hold_ = false;
+};
+
+using ActionPtr = std::unique_ptr<FiniteTimeAction>;
+
+// Moves to a position.
+ActionPtr moveTo(double duration, Vec2 position);
+// Moves by an offset from where the node is when the action starts.
+ActionPtr moveBy(double duration, Vec2 delta);
+// Moves along a cubic Bezier curve from the current position to `end`.
+ActionPtr bezierTo(double duration, Vec2 control1, Vec2 control2, Vec2 end);
+// Scales both axes to a value.
+ActionPtr scaleTo(double duration, float scale);
+// Scales each axis to its own value.
+ActionPtr scaleTo(double duration, float scaleX, float scaleY);
+// Rotates to an angle in degrees (straight from the current angle, no wrapping).
+ActionPtr rotateTo(double duration, float degrees);
+// Rotates by an angle in degrees.
+ActionPtr rotateBy(double duration, float degrees);
+// Fades from the current opacity to 255.
+ActionPtr fadeIn(double duration);
+// Fades from the current opacity to 0.
+ActionPtr fadeOut(double duration);
+// Fades from the current opacity to a value.
+ActionPtr fadeTo(double duration, uint8_t opacity);
+// Tints from the current colour to a colour.
+ActionPtr tintTo(double duration, Color3 color);
+// Waits.
+ActionPtr delayTime(double duration);
+// Calls a function (instant).
+ActionPtr callFunc(std::function<void()> function);
+// Shows the node (instant).
+ActionPtr show();
+// Hides the node (instant).
+ActionPtr hide();
+// Puts the node at a position (instant).
+ActionPtr place(Vec2 position);
+// Removes the node from its parent (instant; destruction is deferred).
+ActionPtr removeSelf();
+// Runs steps one after another.
+ActionPtr sequence(std::vector<ActionPtr> steps);
+// Variadic form of sequence.
+template <class... A> ActionPtr sequence(ActionPtr first, A&&... rest) {
+    std::vector<ActionPtr> steps;
+    steps.push_back(std::move(first));
+    (steps.push_back(std::forward<A>(rest)), ...);
+    return sequence(std::move(steps));
+}
+// Runs an action a number of times.
+ActionPtr repeat(ActionPtr action, int times);
+// Runs an action again and again until stopped.
+std::unique_ptr<Action> repeatForever(ActionPtr action);
+
+// Easing wrappers.
+ActionPtr easeExponentialInOut(ActionPtr action);
+ActionPtr easeElasticInOut(ActionPtr action, float period = 0.3f);
+ActionPtr easeBounceInOut(ActionPtr action);
+ActionPtr easeCubicIn(ActionPtr action);
+ActionPtr easeCubicOut(ActionPtr action);
+ActionPtr easeCubicInOut(ActionPtr action);
+
+// The easing curves themselves, for tests and custom actions.
+namespace easing {
+double exponentialInOut(double t);
+double elasticInOut(double t, double period);
+double bounceInOut(double t);
+double cubicIn(double t);
+double cubicOut(double t);
+double cubicInOut(double t);
+} // namespace easing
+
+} // namespace hd

@@ -1,0 +1,57 @@
+// The application base the game derives from, and the two ways to run it: a
+// desktop window with real frame pacing, or headless on a virtual clock. Both
+// can follow a scenario script and write a trace.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hd {
+
+// Rendering context attributes an application asks for before the surface exists.
+struct ContextAttributes {
+    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
+    int multisamplingCount = 0;
+};
+
+class Application {
+public:
+    virtual ~Application() = default;
+    // Asks for rendering context attributes (before the window is created).
+    virtual void initGLContextAttrs() {}
+    // Launch has finished: set up the view and run the first scene. Returns success.
+    virtual bool applicationDidFinishLaunching() = 0;
+    // The app went to the background.
+    virtual void applicationDidEnterBackground() = 0;
+    // The app came back to the foreground.
+    virtual void applicationWillEnterForeground() = 0;
+};
+
+// Hands the context attributes to the platform.
+void setContextAttributes(const ContextAttributes& attributes);
+// The attributes last handed over.
+ContextAttributes contextAttributes();
+
+struct RunOptions {
+    bool headless = false;
+    bool fullscreen = false;
+    std::string script;   // scenario file, empty for none
+    std::string trace;    // trace file, empty for none
+    std::string dataDir;  // writable folder override
+    std::string assets;   // asset root
+    std::string feedUrl;  // promotion feed address override
+    int width = 960, height = 640;
+};
+
+// Parses the command line into options; on a bad argument returns nothing and fills `error`.
+std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, RunOptions defaults,
+                                          std::string& error);
+// Usage text for --help.
+std::string runUsage(const char* program);
+// Runs the application until it ends; returns the process exit status.
+int runApplication(Application& app, const RunOptions& options);
+// Ends the frame loop and, once the frame is over, the process with a status.
+void endProcess(int status);
+
+} // namespace hd

@@ -1,0 +1,64 @@
+// Audio: one looping background-music channel with a volume and any number of
+// overlapping effects. Every request is written to the trace. The desktop
+// plays through SDL2_mixer; headless runs and tests use a recorder.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hd {
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void playMusic(const std::string& path, bool loop) = 0;
+    virtual void setMusicVolume(float volume) = 0;
+    // Returns an effect id (0 if it could not play).
+    virtual int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) = 0;
+    virtual void stopAllEffects() = 0;
+};
+
+// One recorded audio request.
+struct AudioCall {
+    std::string what;  // "music", "volume", "effect", "stop_effects"
+    std::string file;
+    bool loop = false;
+    float value = 0;  // volume, or gain for effects
+};
+
+// Records requests instead of playing them.
+class RecorderAudio : public AudioBackend {
+public:
+    void playMusic(const std::string& path, bool loop) override;
+    void setMusicVolume(float volume) override;
+    int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void stopAllEffects() override;
+    std::vector<AudioCall> calls;
+    // Effects started with the loop flag and not stopped since.
+    std::vector<std::string> loopingEffects;
+    std::string music;
+    float musicVolume = 1;
+
+private:
+    int nextId_ = 1;
+};
+
+// Plays through SDL2_mixer; nullptr if the audio device cannot be opened.
+std::unique_ptr<AudioBackend> createSdlMixerAudio();
+
+namespace audio {
+// Installs the backend (the default is a recorder).
+void setBackend(std::unique_ptr<AudioBackend> backend);
+AudioBackend& backend();
+// Plays a file as background music.
+void playBackgroundMusic(const std::string& file, bool loop);
+// Sets the background-music volume (0 to 1).
+void setBackgroundMusicVolume(float volume);
+// Plays a file as an effect; returns its id.
+int playEffect(const std::string& file, bool loop = false, float pitch = 1, float pan = 0, float gain = 1);
+// Stops every effect; the music goes on.
+void stopAllEffects();
+} // namespace audio
+
+} // namespace hd

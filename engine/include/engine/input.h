@@ -1,0 +1,93 @@
+// Input: frame-stamped events queued for the director, single-touch listeners
+// with scene-graph priority (the topmost drawn node first) and keyboard
+// listeners with a fixed priority. Listeners may be removed, all of them too,
+// in the middle of a dispatch.
+#pragma once
+
+#include "engine/math.h"
+
+#include <functional>
+#include <vector>
+
+namespace hd {
+
+class Node;
+
+enum class KeyCode { Back, Other };
+
+struct Touch {
+    Vec2 location;       // design space
+    Vec2 startLocation;  // where the touch began
+    Vec2 previousLocation;
+};
+
+struct InputEvent {
+    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, KeyDown, KeyUp };
+    Kind kind = Kind::TouchDown;
+    Vec2 location;  // design space, for touches
+    KeyCode key = KeyCode::Other;
+};
+
+struct TouchListenerDef {
+    // Returns true to claim the touch: the claimer receives its moves and its end.
+    std::function<bool(const Touch&)> onBegan;
+    std::function<void(const Touch&)> onMoved;
+    std::function<void(const Touch&)> onEnded;
+    std::function<void(const Touch&)> onCancelled;
+    // A claimed touch is not offered to listeners below this one.
+    bool swallow = false;
+};
+
+struct KeyListenerDef {
+    std::function<void(KeyCode)> onPressed;
+    std::function<void(KeyCode)> onReleased;
+};
+
+using ListenerId = long;
+
+class EventDispatcher {
+public:
+    // A touch listener ordered by where its node draws; it hears only while the node runs.
+    ListenerId addTouchListener(TouchListenerDef def, Node* node);
+    // A key listener with a fixed priority (lower first); an owner node, if any, removes it on destruction.
+    ListenerId addKeyListener(KeyListenerDef def, int priority, Node* owner = nullptr);
+    // Removes one listener.
+    void removeListener(ListenerId id);
+    // Removes the listeners bound to a node.
+    void removeListenersFor(const Node* node);
+    // Removes every listener.
+    void removeAllListeners();
+    // Number of registered listeners.
+    std::size_t listenerCount() const { return touch_.size() + keys_.size(); }
+
+    // Delivers one event to the listeners of the running scene (the director calls it).
+    void dispatch(const InputEvent& event, Node* scene);
+
+private:
+    struct TouchEntry {
+        ListenerId id;
+        TouchListenerDef def;
+        Node* node;
+        bool removed = false;
+    };
+    struct KeyEntry {
+        ListenerId id;
+        KeyListenerDef def;
+        int priority;
+        Node* owner;
+        bool removed = false;
+    };
+    void dispatchTouch(const InputEvent& event, Node* scene);
+    void dispatchKey(const InputEvent& event);
+    void compact();
+
+    std::vector<TouchEntry> touch_;
+    std::vector<KeyEntry> keys_;
+    std::vector<ListenerId> claimed_;
+    Touch current_;
+    bool touching_ = false;
+    int dispatching_ = 0;
+    ListenerId nextId_ = 1;
+};
+
+} // namespace hd

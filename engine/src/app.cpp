@@ -1,0 +1,442 @@
+#include "engine/app.h"
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/scenario.h"
+#include "engine/tasks.h"
+#include "engine/textures.h"
+#include "engine/trace.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace hd {
+namespace {
+
+ContextAttributes g_attributes;
+int g_exitStatus = 0;
+
+using Clock = std::chrono::steady_clock;
+
+// One frame's worth of scripted input, or a command that needs no frame.
+struct FrameStep {
+    std::vector<InputEvent> events;
+    bool tick = true;
+    std::string screenshot;
+    std::optional<std::string> dump;
+    double idleSeconds = -1;  // >= 0: real-time frames until the network is quiet
+};
+
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(std::vector<ScriptCommand> commands) : commands_(commands.begin(), commands.end()) {}
+    bool finished() const { return steps_.empty() && commands_.empty(); }
+
+    // The next step; an unknown node name fills `error`.
+    std::optional<FrameStep> next(std::string& error) {
+        while (steps_.empty()) {
+            if (commands_.empty())
+                return std::nullopt;
+            ScriptCommand c = commands_.front();
+            commands_.pop_front();
+            if (!expand(c, error))
+                return std::nullopt;
+        }
+        FrameStep step = std::move(steps_.front());
+        steps_.pop_front();
+        return step;
+    }
+
+private:
+    bool resolve(const ScriptPoint& p, int line, Vec2& out, std::string& error) {
+        if (p.node.empty()) {
+            out = p.position;
+            return true;
+        }
+        auto centre = namedNodeCentre(p.node);
+        if (!centre) {
+            error = "line " + std::to_string(line) + ": no node named '" + p.node + "'";
+            return false;
+        }
+        out = *centre;
+        return true;
+    }
+
+    static FrameStep touch(InputEvent::Kind kind, Vec2 at) {
+        FrameStep s;
+        s.events.push_back({kind, at, KeyCode::Other});
+        return s;
+    }
+
+    bool expand(const ScriptCommand& c, std::string& error) {
+        using Kind = ScriptCommand::Kind;
+        using E = InputEvent::Kind;
+        Vec2 a, b;
+        switch (c.kind) {
+        case Kind::Wait: {
+            double interval = Director::instance().animationInterval();
+            long frames = std::lround(c.seconds / interval);
+            for (long i = 0; i < frames; ++i)
+                steps_.push_back({});
+            return true;
+        }
+        case Kind::Idle: {
+            FrameStep s;
+            s.tick = false;
+            s.idleSeconds = c.seconds;
+            steps_.push_back(s);
+            return true;
+        }
+        case Kind::Tap:
+            if (!resolve(c.from, c.line, a, error))
+                return false;
+            steps_.push_back(touch(E::TouchDown, a));
+            steps_.push_back(touch(E::TouchUp, a));
+            return true;
+        case Kind::Down:
+        case Kind::Move:
+        case Kind::Up:
+            if (!resolve(c.from, c.line, a, error))
+                return false;
+            steps_.push_back(touch(c.kind == Kind::Down ? E::TouchDown : c.kind == Kind::Move ? E::TouchMove : E::TouchUp, a));
+            return true;
+        case Kind::Drag: {
+            if (!resolve(c.from, c.line, a, error) || !resolve(c.to, c.line, b, error))
+                return false;
+            steps_.push_back(touch(E::TouchDown, a));
+            for (int i = 1; i <= c.steps; ++i)
+                steps_.push_back(touch(E::TouchMove, lerp(a, b, static_cast<float>(i) / c.steps)));
+            steps_.push_back(touch(E::TouchUp, b));
+            return true;
+        }
+        case Kind::Back: {
+            FrameStep down, up;
+            down.events.push_back({E::KeyDown, {}, KeyCode::Back});
+            up.events.push_back({E::KeyUp, {}, KeyCode::Back});
+            steps_.push_back(down);
+            steps_.push_back(up);
+            return true;
+        }
+        case Kind::Screenshot: {
+            FrameStep s;
+            s.tick = false;
+            s.screenshot = c.argument;
+            steps_.push_back(s);
+            return true;
+        }
+        case Kind::Dump: {
+            if (!c.argument.empty() && !namedNodeCentre(c.argument)) {
+                error = "line " + std::to_string(c.line) + ": no node named '" + c.argument + "'";
+                return false;
+            }
+            FrameStep s;
+            s.tick = false;
+            s.dump = c.argument;
+            steps_.push_back(s);
+            return true;
+        }
+        }
+        return false;
+    }
+
+    std::deque<ScriptCommand> commands_;
+    std::deque<FrameStep> steps_;
+};
+
+KeyCode keyFor(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return KeyCode::Back;
+    default: return KeyCode::Other;
+    }
+}
+
+} // namespace
+
+void setContextAttributes(const ContextAttributes& attributes) { g_attributes = attributes; }
+ContextAttributes contextAttributes() { return g_attributes; }
+
+void endProcess(int status) {
+    g_exitStatus = status;
+    Director::instance().end();
+}
+
+std::string runUsage(const char* program) {
+    return std::string("usage: ") + program +
+           " [--headless] [--script FILE] [--trace FILE] [--data-dir DIR] [--assets DIR]"
+           " [--feed-url URL] [--fullscreen] [--size WxH]\n";
+}
+
+std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, RunOptions o, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--script") {
+            if (!value(o.script))
+                return std::nullopt;
+        } else if (a == "--trace") {
+            if (!value(o.trace))
+                return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir))
+                return std::nullopt;
+        } else if (a == "--assets") {
+            if (!value(o.assets))
+                return std::nullopt;
+        } else if (a == "--feed-url") {
+            if (!value(o.feedUrl))
+                return std::nullopt;
+        } else if (a == "--size") {
+            std::string size;
+            if (!value(size))
+                return std::nullopt;
+            if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
+                error = "bad --size " + size;
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+int runApplication(Application& app, const RunOptions& options) {
+    g_exitStatus = 0;
+    if (!options.assets.empty())
+        files::setAssetRoot(options.assets);
+    if (!options.dataDir.empty())
+        files::setWritablePath(options.dataDir);
+
+    std::optional<std::vector<ScriptCommand>> commands;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script);
+        if (!in) {
+            HD_LOGE("runner", "cannot read script %s", options.script.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        commands = parseScenario(text.str(), error);
+        if (!commands) {
+            HD_LOGE("runner", "%s: %s", options.script.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    if (!options.trace.empty() && !trace::open(options.trace)) {
+        HD_LOGE("runner", "cannot write trace %s", options.trace.c_str());
+        return 2;
+    }
+    std::thread::id mainThread = std::this_thread::get_id();
+    int sink = addLogSink([mainThread](LogPriority, std::string_view tag, std::string_view text) {
+        if (!trace::active())
+            return;
+        nlohmann::json fields = {{"tag", std::string(tag)}, {"text", std::string(text)}};
+        if (std::this_thread::get_id() == mainThread)
+            trace::emit("log", fields);
+        else
+            mainTaskQueue().post([fields] { trace::emit("log", fields); });
+    });
+
+    if (options.headless) {
+        SDL_Init(0);
+    } else {
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            HD_LOGE("runner", "cannot start video: %s", SDL_GetError());
+            removeLogSink(sink);
+            trace::close();
+            return 1;
+        }
+        if (auto mixer = createSdlMixerAudio())
+            audio::setBackend(std::move(mixer));
+    }
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+
+    Director& director = Director::instance();
+    app.initGLContextAttrs();
+    app.applicationDidFinishLaunching();
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<RenderBackend> backend;
+    if (!options.headless) {
+        std::string title = director.view() ? director.view()->name() : "helping-day";
+        Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, flags);
+        if (!window) {
+            HD_LOGE("runner", "cannot open a window: %s", SDL_GetError());
+            g_exitStatus = 1;
+            director.end();
+        } else {
+            backend = createSdlRenderBackend(window, options.width, options.height);
+        }
+    }
+    auto updateFrameSize = [&] {
+        if (!director.view())
+            return;
+        int w = options.width, h = options.height;
+        if (window)
+            SDL_GetWindowSize(window, &w, &h);
+        director.view()->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    };
+    updateFrameSize();
+
+    std::optional<ScriptPlayer> player;
+    if (commands)
+        player.emplace(std::move(*commands));
+
+    double maxFrameMs = 0;
+    bool mouseDown = false;
+    auto frameStart = Clock::now();
+    while (!director.hasEnded()) {
+        if (window) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                switch (e.type) {
+                case SDL_QUIT: director.end(); break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                        app.applicationDidEnterBackground();
+                    else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                        app.applicationWillEnterForeground();
+                    else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        updateFrameSize();
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                case SDL_MOUSEMOTION: {
+                    // Touches arrive as finger events; their mouse copies would deliver them twice.
+                    if ((e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID)
+                        break;
+                    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_LEFT)
+                        break;
+                    if (e.type == SDL_MOUSEMOTION && !mouseDown)
+                        break;
+                    Vec2 px = e.type == SDL_MOUSEMOTION ? Vec2{float(e.motion.x), float(e.motion.y)}
+                                                        : Vec2{float(e.button.x), float(e.button.y)};
+                    if (!director.view())
+                        break;
+                    auto kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::TouchDown
+                                : e.type == SDL_MOUSEBUTTONUP ? InputEvent::Kind::TouchUp
+                                                              : InputEvent::Kind::TouchMove;
+                    if (kind == InputEvent::Kind::TouchUp && !mouseDown)
+                        break;
+                    mouseDown = kind != InputEvent::Kind::TouchUp;
+                    director.queueInput({kind, director.view()->screenToDesign(px), KeyCode::Other});
+                    break;
+                }
+                case SDL_FINGERDOWN:
+                case SDL_FINGERUP:
+                case SDL_FINGERMOTION: {
+                    if (!director.view())
+                        break;
+                    Size frame = director.view()->frameSize();
+                    Vec2 px{e.tfinger.x * frame.width, e.tfinger.y * frame.height};
+                    auto kind = e.type == SDL_FINGERDOWN ? InputEvent::Kind::TouchDown
+                                : e.type == SDL_FINGERUP ? InputEvent::Kind::TouchUp
+                                                         : InputEvent::Kind::TouchMove;
+                    director.queueInput({kind, director.view()->screenToDesign(px), KeyCode::Other});
+                    break;
+                }
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                    if (e.key.repeat)
+                        break;
+                    director.queueInput({e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp,
+                                         {},
+                                         keyFor(e.key.keysym.sym)});
+                    break;
+                default: break;
+                }
+            }
+        }
+        if (director.hasEnded())
+            break;
+
+        bool tick = true;
+        if (player) {
+            std::string error;
+            auto step = player->next(error);
+            if (!step) {
+                if (!error.empty()) {
+                    HD_LOGE("runner", "%s: %s", options.script.c_str(), error.c_str());
+                    g_exitStatus = 2;
+                }
+                break;
+            }
+            for (auto& e : step->events)
+                director.queueInput(e);
+            if (!step->screenshot.empty()) {
+                if (!backend)
+                    backend = createSdlRenderBackend(nullptr, options.width, options.height);
+                director.draw(*backend);
+                backend->saveScreenshot(step->screenshot);
+            }
+            if (step->dump)
+                dumpNodes(*step->dump);
+            if (step->idleSeconds >= 0) {
+                auto until = Clock::now() + std::chrono::duration<double>(step->idleSeconds);
+                auto interval = std::chrono::duration<double>(director.animationInterval());
+                while (isBusy() && Clock::now() < until && !director.hasEnded()) {
+                    auto start = Clock::now();
+                    director.tick();
+                    maxFrameMs = std::max(maxFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                    std::this_thread::sleep_until(start + interval);
+                }
+            }
+            tick = step->tick;
+        }
+        if (!tick)
+            continue;
+        auto start = Clock::now();
+        director.tick();
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        maxFrameMs = std::max(maxFrameMs, ms);
+        if (window && backend) {
+            director.draw(*backend);
+            auto interval = std::chrono::duration<double>(director.animationInterval());
+            frameStart += std::chrono::duration_cast<Clock::duration>(interval);
+            auto now = Clock::now();
+            if (frameStart < now)
+                frameStart = now;  // fell behind: do not try to catch up with a burst of frames
+            std::this_thread::sleep_until(frameStart);
+        }
+    }
+
+    trace::emit("end", {{"frames", director.frame()}, {"max_frame_ms", maxFrameMs}, {"status", g_exitStatus}});
+    director.reset();
+    backend.reset();
+    if (window)
+        SDL_DestroyWindow(window);
+    audio::setBackend(nullptr);
+    removeLogSink(sink);
+    trace::close();
+    IMG_Quit();
+    SDL_Quit();
+    return g_exitStatus;
+}
+
+} // namespace hd

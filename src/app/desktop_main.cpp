@@ -1,0 +1,29 @@
+// Desktop entry point: drives the application object through the same launch,
+// background and foreground events the Android host sends.
+#include "app/GameApplication.h"
+
+#include "engine/app.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(hd::runUsage(argv[0]).c_str(), stdout);
+            return 0;
+        }
+    }
+    hd::RunOptions defaults;
+    defaults.assets = HD_DEFAULT_ASSET_ROOT;
+    std::string error;
+    auto options = hd::parseRunOptions(args, defaults, error);
+    if (!options) {
+        std::fprintf(stderr, "%s\n%s", error.c_str(), hd::runUsage(argv[0]).c_str());
+        return 2;
+    }
+    GameApplication::nativeInit(nullptr);
+    return hd::runApplication(*GameApplication::instance(), *options);
+}

@@ -1,0 +1,60 @@
+#include "support/engine_fixture.h"
+
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/textures.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <random>
+
+namespace hdtest {
+
+void writePng(const std::filesystem::path& path, int width, int height, uint32_t argb) {
+    std::filesystem::create_directories(path.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, argb);
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+}
+
+TempDir::TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() / ("hdtest-" + std::to_string(rd()) + std::to_string(::getpid()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void EngineTest::SetUp() {
+    hd::setLogToStderr(false);
+    director().reset();
+    director().setAnimationInterval(1.0 / 30);
+    hd::files::setAssetRoot(assets.path().string());
+    hd::files::clearSearchPaths();
+}
+
+void EngineTest::TearDown() {
+    director().reset();
+    hd::textureCache().removeAll();
+    hd::setLogToStderr(true);
+}
+
+void EngineTest::frames(int count) {
+    for (int i = 0; i < count; ++i)
+        director().tick();
+}
+
+hd::Layer* EngineTest::runLayer() {
+    auto scene = std::make_unique<hd::Scene>();
+    auto* layer = scene->add(std::make_unique<hd::Layer>());
+    director().runWithScene(std::move(scene));
+    return layer;
+}
+
+} // namespace hdtest

@@ -1,0 +1,43 @@
+// Shared fixture for engine tests: a fresh director on the 1/30 s step, a
+// temporary asset root with small pictures made on the spot, and helpers to
+// run frames and capture the trace.
+#pragma once
+
+#include "engine/director.h"
+#include "engine/node.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace hdtest {
+
+// Writes a solid-colour PNG of a size to a path (folders created).
+void writePng(const std::filesystem::path& path, int width, int height, uint32_t argb = 0xff3080ff);
+
+// A fresh temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs a number of frames.
+    void frames(int count);
+    // A running scene with one layer, returned for adding nodes.
+    hd::Layer* runLayer();
+    hd::Director& director() { return hd::Director::instance(); }
+
+    TempDir assets;
+};
+
+} // namespace hdtest

@@ -1,0 +1,165 @@
+// The headless runner driven by a script: taps by name and by position, a drag,
+// a screenshot read back pixel by pixel, the trace's fixed line format, and
+// script errors.
+#include "support/engine_fixture.h"
+
+#include "engine/app.h"
+#include "engine/audio.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/textures.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+using namespace hd;
+
+namespace {
+
+// A small app: a red background, a blue button that plays a sound, a green box that follows drags.
+class TestApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        auto& d = Director::instance();
+        d.setView(std::make_unique<View>("test"));
+        d.setAnimationInterval(1.0 / 30);
+        auto scene = std::make_unique<Scene>();
+        auto* layer = scene->add(std::make_unique<Layer>());
+        layer->add(Sprite::create({.picture = "red.png", .anchor = {0, 0}, .name = "background"}));
+        auto menu = Menu::create();
+        menu->addItem(MenuItem::create({.normal = "blue.png", .position = {800, 100},
+                                        .callback = [](MenuItem*) { audio::playEffect("sounds/tap.mp3"); },
+                                        .name = "button"}));
+        layer->add(std::move(menu), 5);
+        Sprite* box = layer->add(Sprite::create({.picture = "green.png", .position = {100, 500}, .name = "box"}), 2);
+        d.eventDispatcher().addTouchListener(
+            {.onBegan = [](const Touch&) { return true; },
+             .onMoved = [box](const Touch& t) { box->setPosition(t.location); }},
+            layer);
+        d.runWithScene(std::move(scene));
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+class RunnerTest : public hdtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        hdtest::writePng(assets.path() / "red.png", 960, 640, 0xffff0000);
+        hdtest::writePng(assets.path() / "blue.png", 120, 80, 0xff0000ff);
+        hdtest::writePng(assets.path() / "green.png", 80, 80, 0xff00ff00);
+    }
+    int run(const std::string& script) {
+        std::ofstream(assets.path() / "script.txt") << script;
+        RunOptions o;
+        o.headless = true;
+        o.script = (assets.path() / "script.txt").string();
+        o.trace = (assets.path() / "trace.jsonl").string();
+        o.assets = assets.path().string();
+        o.dataDir = (assets.path() / "data").string();
+        TestApp app;
+        return runApplication(app, o);
+    }
+    std::vector<nlohmann::json> trace() {
+        std::vector<nlohmann::json> lines;
+        std::ifstream in(assets.path() / "trace.jsonl");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(nlohmann::json::parse(line));
+        return lines;
+    }
+    std::vector<nlohmann::json> ofType(const std::string& type) {
+        std::vector<nlohmann::json> out;
+        for (auto& l : trace())
+            if (l["type"] == type)
+                out.push_back(l);
+        return out;
+    }
+};
+
+uint32_t pixelAt(SDL_Surface* s, int x, int y) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    uint32_t p = static_cast<uint32_t*>(c->pixels)[y * (c->pitch / 4) + x];
+    SDL_FreeSurface(c);
+    return p & 0xffffff;
+}
+
+} // namespace
+
+TEST_F(RunnerTest, TapsDragsDumpsAndScreenshotsThroughTheTrace) {
+    std::string shot = (assets.path() / "shot.png").string();
+    int status = run("# a comment line\n"
+                     "wait 0.5\n"
+                     "tap @button\n"
+                     "tap 10 10   # the background: nothing\n"
+                     "drag 100 500 400 200 10\n"
+                     "dump @box\n"
+                     "screenshot " + shot + "\n"
+                     "wait 1\n");
+    EXPECT_EQ(status, 0);
+    auto effects = ofType("effect");
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0]["file"], "sounds/tap.mp3");
+    EXPECT_EQ(effects[0]["loop"], false);
+    EXPECT_EQ(effects[0]["frame"], 17);  // 15 frames of waiting, then down and up
+
+    auto nodes = ofType("node");
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]["name"], "box");
+    EXPECT_EQ(nodes[0]["picture"], "green.png");
+    EXPECT_NEAR(nodes[0]["x"].get<double>(), 400, 1e-3);
+    EXPECT_NEAR(nodes[0]["y"].get<double>(), 200, 1e-3);
+    EXPECT_EQ(nodes[0]["visible"], true);
+
+    auto scenes = ofType("scene");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0]["name"], "Layer");
+    EXPECT_EQ(scenes[0]["phase"], "enter");
+    EXPECT_EQ(scenes[1]["phase"], "ready");
+
+    auto lines = trace();
+    ASSERT_FALSE(lines.empty());
+    auto end = lines.back();
+    EXPECT_EQ(end["type"], "end");
+    EXPECT_EQ(end["status"], 0);
+    EXPECT_EQ(end["frames"], 15 + 2 + 2 + 12 + 30);
+    EXPECT_GE(end["max_frame_ms"].get<double>(), 0);
+    for (auto& l : lines) {
+        EXPECT_TRUE(l.contains("t") && l.contains("frame") && l.contains("type")) << l.dump();
+    }
+
+    // The screenshot shows what a player would see: design y runs up, screen y down.
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, 960);
+    EXPECT_EQ(image->h, 640);
+    EXPECT_EQ(pixelAt(image, 10, 10), 0xff0000u);         // background
+    EXPECT_EQ(pixelAt(image, 800, 640 - 100), 0x0000ffu);  // the button
+    EXPECT_EQ(pixelAt(image, 400, 640 - 200), 0x00ff00u);  // the dragged box
+    SDL_FreeSurface(image);
+}
+
+TEST_F(RunnerTest, ScriptErrorsNameTheLineAndExitWithStatusTwo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wait 1\njump 3 4\n", "line 2: unknown command 'jump'"},
+        {"tap 1\n", "line 1: bad arguments for 'tap'"},
+        {"wait 0.1\ntap @nobody\n", "line 2: no node named 'nobody'"},
+        {"drag 1 2 3 4\n", "line 1: bad arguments for 'drag'"},
+    };
+    for (auto [script, message] : cases) {
+        SCOPED_TRACE(script);
+        std::string seen;
+        int sink = addLogSink([&](LogPriority, std::string_view, std::string_view text) {
+            if (text.find("line ") != std::string_view::npos)
+                seen = std::string(text);
+        });
+        EXPECT_EQ(run(script), 2);
+        removeLogSink(sink);
+        EXPECT_NE(seen.find(message), std::string::npos) << seen;
+    }
+}

@@ -1,0 +1,43 @@
+// Runs the game binary headless on a scenario script and reads its trace.
+// Every run fails the test on a "missing file" log line, so a name the code
+// asks for and the asset tree lacks is caught as soon as a scene uses it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hdtest {
+
+struct ScenarioRun {
+    int status = -1;
+    std::vector<nlohmann::json> lines;
+    std::filesystem::path dir;  // holds the script, trace, data folder and screenshots
+
+    // Lines of one type, in order.
+    std::vector<nlohmann::json> ofType(const std::string& type) const;
+    // Lines of one type whose field equals a value.
+    std::vector<nlohmann::json> where(const std::string& type, const std::string& field,
+                                      const nlohmann::json& value) const;
+    // The first line of a type whose field equals a value, if any.
+    std::optional<nlohmann::json> first(const std::string& type, const std::string& field,
+                                        const nlohmann::json& value) const;
+    // The frame of the `ready` line of the n-th scene (0-based) named so.
+    std::optional<long> readyFrame(const std::string& scene, int nth = 0) const;
+    // Store writes of a key, in order.
+    std::vector<nlohmann::json> storeWrites(const std::string& key) const;
+};
+
+struct ScenarioOptions {
+    std::string dataDir;              // empty: a fresh folder inside the run's folder
+    std::vector<std::string> extraArgs;
+    bool allowMissingFiles = false;   // only for tests about missing files
+};
+
+// Runs the game headless with a script; the run's folder is kept under the build's test output.
+ScenarioRun runScenario(const std::string& name, const std::string& script, const ScenarioOptions& options = {});
+
+} // namespace hdtest

@@ -35,10 +35,11 @@ std::optional<nlohmann::json> ScenarioRun::first(const std::string& type, const 
 
 std::optional<long> ScenarioRun::readyFrame(const std::string& scene, int nth) const {
     int seen = 0;
-    for (auto& l : lines)
-        if (l.value("type", "") == "scene" && l.value("name", "") == scene && l.value("phase", "") == "ready")
-            if (seen++ == nth)
-                return l["frame"].get<long>();
+    for (auto& l : lines) {
+        bool ready = l.value("type", "") == "scene" && l.value("name", "") == scene && l.value("phase", "") == "ready";
+        if (ready && seen++ == nth)
+            return l["frame"].get<long>();
+    }
     return std::nullopt;
 }
 
@@ -80,8 +81,9 @@ ScenarioRun runScenario(const std::string& name, const std::string& script, cons
         }
     }
     EXPECT_FALSE(run.lines.empty()) << name << ": no trace; see " << (run.dir / "stderr.txt");
-    if (!run.lines.empty())
+    if (!run.lines.empty()) {
         EXPECT_EQ(run.lines.back().value("type", ""), "end") << name << ": the trace did not end cleanly";
+    }
     return run;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/app.h"
 
 #include "engine/audio.h"
+#include "engine/net.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -304,6 +305,8 @@ int runApplication(Application& app, const RunOptions& options) {
     };
     updateFrameSize();
 
+    // `idle` waits for the network: requests and downloads whose handlers have not run yet.
+    setBusyProbe([] { return transfersInFlight() > 0; });
     std::optional<ScriptPlayer> player;
     if (commands)
         player.emplace(std::move(*commands));

@@ -1,0 +1,229 @@
+#include "engine/audio.h"
+
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/trace.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace hd {
+
+void RecorderAudio::playMusic(const std::string& path, bool loop) {
+    calls.push_back({"music", path, loop, 0});
+    music = path;
+}
+
+void RecorderAudio::setMusicVolume(float volume) {
+    calls.push_back({"volume", "", false, volume});
+    musicVolume = volume;
+}
+
+int RecorderAudio::playEffect(const std::string& path, bool loop, float, float, float gain) {
+    calls.push_back({"effect", path, loop, gain});
+    if (loop)
+        loopingEffects.push_back(path);
+    return nextId_++;
+}
+
+void RecorderAudio::stopAllEffects() {
+    calls.push_back({"stop_effects", "", false, 0});
+    loopingEffects.clear();
+}
+
+namespace {
+
+const char* const kTag = "audio";
+constexpr int kInitialChannels = 16;
+
+int mixerVolume(float share) {
+    return static_cast<int>(std::lround(std::clamp(share, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+class SdlMixerAudio : public AudioBackend {
+public:
+    ~SdlMixerAudio() override {
+        if (!opened_)
+            return;
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (music_)
+            Mix_FreeMusic(music_);
+        for (auto& [path, chunk] : chunks_)
+            Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool open() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            HD_LOGE(kTag, "no audio subsystem: %s", SDL_GetError());
+            return false;
+        }
+        if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
+            HD_LOGW(kTag, "no MP3 decoder: %s", Mix_GetError());
+        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            HD_LOGE(kTag, "cannot open the audio device: %s", Mix_GetError());
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        Mix_AllocateChannels(kInitialChannels);
+        opened_ = true;
+        return true;
+    }
+
+    void playMusic(const std::string& path, bool loop) override {
+        // Every request starts the music again, also when the same file is playing.
+        Mix_HaltMusic();
+        if (!music_ || path != musicPath_) {
+            if (music_)
+                Mix_FreeMusic(music_);
+            music_ = Mix_LoadMUS(path.c_str());
+            musicPath_ = music_ ? path : "";
+            if (!music_) {
+                HD_LOGW(kTag, "cannot load music %s: %s", path.c_str(), Mix_GetError());
+                return;
+            }
+        }
+        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0)
+            HD_LOGW(kTag, "cannot play music %s: %s", path.c_str(), Mix_GetError());
+        Mix_VolumeMusic(mixerVolume(volume_));
+    }
+
+    void setMusicVolume(float volume) override {
+        volume_ = volume;
+        Mix_VolumeMusic(mixerVolume(volume));
+    }
+
+    int playEffect(const std::string& path, bool loop, float pitch, float pan,
+                   float gain) override {
+        if (pitch != 1.0f)
+            HD_LOGI(kTag, "pitch %g not supported; %s plays at pitch 1", double(pitch),
+                    path.c_str());
+        Mix_Chunk* chunk = loadChunk(path);
+        if (!chunk)
+            return 0;
+        int channel = freeChannel();
+        // Volume and panning are set before the channel starts so the first samples use them.
+        Mix_Volume(channel, mixerVolume(gain));
+        float p = std::clamp(pan, -1.0f, 1.0f);
+        auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p)));
+        auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p)));
+        Mix_SetPanning(channel, left, right);
+        if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+            HD_LOGW(kTag, "cannot play effect %s: %s", path.c_str(), Mix_GetError());
+            return 0;
+        }
+        return nextId_++;
+    }
+
+    void stopAllEffects() override { Mix_HaltChannel(-1); }
+
+private:
+    Mix_Chunk* loadChunk(const std::string& path) {
+        auto it = chunks_.find(path);
+        if (it != chunks_.end())
+            return it->second;
+        if (undecodable_.count(path))
+            return nullptr;
+        // The file is closed here: SDL_mixer 2.6 leaks it when it cannot decode it.
+        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
+        if (file)
+            SDL_RWclose(file);
+        if (!chunk) {
+            // A file that does not decode is reported once and not tried again.
+            undecodable_.insert(path);
+            HD_LOGW(kTag, "cannot load effect %s: %s", path.c_str(), Mix_GetError());
+            return nullptr;
+        }
+        chunks_.emplace(path, chunk);
+        return chunk;
+    }
+
+    // A channel with nothing playing; the mixer gets more channels when all are busy.
+    int freeChannel() {
+        int channel = Mix_GroupAvailable(-1);
+        if (channel >= 0)
+            return channel;
+        int count = Mix_AllocateChannels(-1);
+        Mix_AllocateChannels(count * 2);
+        return count;
+    }
+
+    Mix_Music* music_ = nullptr;
+    std::string musicPath_;
+    float volume_ = 1;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::set<std::string> undecodable_;
+    int nextId_ = 1;
+    bool opened_ = false;
+};
+
+std::unique_ptr<AudioBackend>& backendSlot() {
+    static std::unique_ptr<AudioBackend> slot = std::make_unique<RecorderAudio>();
+    return slot;
+}
+
+// The full path of a sound, or nothing (logged once per name) if no asset folder holds it.
+std::optional<std::string> resolveSound(const std::string& file) {
+    auto path = files::resolve(file);
+    if (!path) {
+        static std::set<std::string> reported;
+        if (reported.insert(file).second)
+            HD_LOGW("assets", "missing file %s", file.c_str());
+    }
+    return path;
+}
+
+} // namespace
+
+std::unique_ptr<AudioBackend> createSdlMixerAudio() {
+    auto audio = std::make_unique<SdlMixerAudio>();
+    if (!audio->open())
+        return nullptr;
+    return audio;
+}
+
+namespace audio {
+
+void setBackend(std::unique_ptr<AudioBackend> backend) {
+    backendSlot() = backend ? std::move(backend) : std::make_unique<RecorderAudio>();
+}
+
+AudioBackend& backend() {
+    return *backendSlot();
+}
+
+void playBackgroundMusic(const std::string& file, bool loop) {
+    trace::emit("music", {{"file", file}, {"loop", loop}});
+    if (auto path = resolveSound(file))
+        backend().playMusic(*path, loop);
+}
+
+void setBackgroundMusicVolume(float volume) {
+    trace::emit("music_volume", {{"volume", volume}});
+    backend().setMusicVolume(volume);
+}
+
+int playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    trace::emit("effect", {{"file", file}, {"loop", loop}});
+    auto path = resolveSound(file);
+    return path ? backend().playEffect(*path, loop, pitch, pan, gain) : 0;
+}
+
+void stopAllEffects() {
+    trace::emit("stop_effects");
+    backend().stopAllEffects();
+}
+
+} // namespace audio
+} // namespace hd

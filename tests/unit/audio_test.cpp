@@ -1,0 +1,304 @@
+#include "engine/audio.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/trace.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace hd {
+namespace {
+
+// Writes a mono 16-bit PCM WAV of a square wave.
+void writeWav(const fs::path& path, double seconds, int amplitude = 12000) {
+    fs::create_directories(path.parent_path());
+    const uint32_t rate = 22050;
+    const auto samples = static_cast<uint32_t>(seconds * rate);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + samples * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<uint16_t>(static_cast<int16_t>((i / 25) % 2 ? amplitude : -amplitude)));
+}
+
+std::vector<json> readTrace(const fs::path& path) {
+    std::vector<json> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        json j = json::parse(line);
+        for (auto key : {"t", "frame"})
+            j.erase(key);
+        lines.push_back(j);
+    }
+    return lines;
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("hd_audio_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        writeWav(dir_ / "sounds/bg.wav", 1.0);
+        writeWav(dir_ / "sounds/pop.wav", 1.0);
+        writeWav(dir_ / "sounds/short.wav", 0.05);
+        files::setAssetRoot(dir_.string());
+        files::clearSearchPaths();
+        files::addSearchPath("sounds");
+        auto recorder = std::make_unique<RecorderAudio>();
+        recorder_ = recorder.get();
+        audio::setBackend(std::move(recorder));
+        setLogToStderr(false);
+        sink_ = addLogSink([this](LogPriority p, std::string_view tag, std::string_view text) {
+            if (p == LogPriority::Warn)
+                warnings_.push_back(std::string(tag) + ": " + std::string(text));
+        });
+    }
+    void TearDown() override {
+        removeLogSink(sink_);
+        setLogToStderr(true);
+        trace::close();
+        audio::setBackend(nullptr);
+        fs::remove_all(dir_);
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+    RecorderAudio* recorder_ = nullptr;
+    int sink_ = 0;
+    std::vector<std::string> warnings_;
+};
+
+TEST_F(AudioTest, FrontCallsReachTheBackendWithResolvedPathsAndTheTraceWithTheCallersNames) {
+    ASSERT_TRUE(trace::open(path("trace.jsonl")));
+    audio::setBackgroundMusicVolume(0.5f);
+    audio::playBackgroundMusic("sounds/bg.wav", true);
+    int id = audio::playEffect("pop.wav", true, 1, 0, 0.75f);
+    int second = audio::playEffect("sounds/pop.wav");
+    audio::stopAllEffects();
+    trace::close();
+
+    EXPECT_NE(id, 0);
+    EXPECT_NE(second, 0);
+    EXPECT_NE(id, second);
+    ASSERT_EQ(recorder_->calls.size(), 5u);
+    const struct {
+        const char* what;
+        std::string file;
+        bool loop;
+        float value;
+    } expected[] = {
+        {"volume", "", false, 0.5f},
+        {"music", path("sounds/bg.wav"), true, 0},
+        {"effect", path("sounds/pop.wav"), true, 0.75f},
+        {"effect", path("sounds/pop.wav"), false, 1},
+        {"stop_effects", "", false, 0},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recorder_->calls[i].what, expected[i].what);
+        EXPECT_EQ(recorder_->calls[i].file, expected[i].file);
+        EXPECT_EQ(recorder_->calls[i].loop, expected[i].loop);
+        EXPECT_EQ(recorder_->calls[i].value, expected[i].value);
+    }
+    EXPECT_EQ(recorder_->music, path("sounds/bg.wav"));
+    EXPECT_EQ(recorder_->musicVolume, 0.5f);
+
+    std::vector<json> want = {
+        {{"type", "music_volume"}, {"volume", 0.5}},
+        {{"type", "music"}, {"file", "sounds/bg.wav"}, {"loop", true}},
+        {{"type", "effect"}, {"file", "pop.wav"}, {"loop", true}},
+        {{"type", "effect"}, {"file", "sounds/pop.wav"}, {"loop", false}},
+        {{"type", "stop_effects"}},
+    };
+    EXPECT_EQ(readTrace(path("trace.jsonl")), want);
+}
+
+TEST_F(AudioTest, RecorderTracksLoopingEffectsUntilStopped) {
+    audio::playEffect("sounds/pop.wav", true);
+    audio::playEffect("sounds/short.wav", false);
+    audio::playBackgroundMusic("sounds/bg.wav", true);
+    EXPECT_EQ(recorder_->loopingEffects, std::vector<std::string>{path("sounds/pop.wav")});
+    audio::stopAllEffects();
+    EXPECT_TRUE(recorder_->loopingEffects.empty());
+    EXPECT_EQ(recorder_->music, path("sounds/bg.wav"));
+}
+
+TEST_F(AudioTest, MissingFileIsTracedLoggedOnceAndPlaysNothing) {
+    ASSERT_TRUE(trace::open(path("trace.jsonl")));
+    EXPECT_EQ(audio::playEffect("sounds/none.mp3"), 0);
+    EXPECT_EQ(audio::playEffect("sounds/none.mp3", true), 0);
+    audio::playBackgroundMusic("sounds/none-music.mp3", true);
+    trace::close();
+
+    EXPECT_TRUE(recorder_->calls.empty());
+    EXPECT_TRUE(recorder_->loopingEffects.empty());
+    EXPECT_EQ(warnings_, (std::vector<std::string>{"assets: missing file sounds/none.mp3",
+                                                   "assets: missing file sounds/none-music.mp3"}));
+    std::vector<json> want = {
+        {{"type", "effect"}, {"file", "sounds/none.mp3"}, {"loop", false}},
+        {{"type", "effect"}, {"file", "sounds/none.mp3"}, {"loop", true}},
+        {{"type", "music"}, {"file", "sounds/none-music.mp3"}, {"loop", true}},
+    };
+    EXPECT_EQ(readTrace(path("trace.jsonl")), want);
+}
+
+TEST_F(AudioTest, NullBackendFallsBackToARecorder) {
+    audio::setBackend(nullptr);
+    recorder_ = nullptr;
+    auto* fresh = dynamic_cast<RecorderAudio*>(&audio::backend());
+    ASSERT_NE(fresh, nullptr);
+    audio::playEffect("sounds/pop.wav");
+    EXPECT_EQ(fresh->calls.size(), 1u);
+}
+
+// The mixer's channels that are playing.
+std::vector<int> playingChannels() {
+    std::vector<int> out;
+    for (int i = 0, n = Mix_AllocateChannels(-1); i < n; ++i)
+        if (Mix_Playing(i))
+            out.push_back(i);
+    return out;
+}
+
+bool waitUntil(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class MixerTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+};
+
+TEST_F(MixerTest, EffectsOverlapGrowChannelsAndStop) {
+    auto mixer = createSdlMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    int first = mixer->playEffect(path("sounds/pop.wav"), false, 1, 0, 0.25f);
+    ASSERT_NE(first, 0);
+    auto playing = playingChannels();
+    ASSERT_EQ(playing.size(), 1u);
+    EXPECT_EQ(Mix_Volume(playing[0], -1), MIX_MAX_VOLUME / 4);
+
+    // Many more effects than the mixer starts with, all at once.
+    const int extra = 40;
+    for (int i = 0; i < extra; ++i)
+        EXPECT_NE(
+            mixer->playEffect(path(i % 2 ? "sounds/pop.wav" : "sounds/bg.wav"), true, 1, 0, 1), 0);
+    EXPECT_EQ(playingChannels().size(), static_cast<std::size_t>(extra + 1));
+
+    mixer->playMusic(path("sounds/bg.wav"), true);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    mixer->stopAllEffects();
+    EXPECT_TRUE(playingChannels().empty());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+
+    // A freed channel is used again with the new effect's own volume.
+    mixer->playEffect(path("sounds/pop.wav"), false, 1, 0.5f, 1);
+    playing = playingChannels();
+    ASSERT_EQ(playing.size(), 1u);
+    EXPECT_EQ(Mix_Volume(playing[0], -1), MIX_MAX_VOLUME);
+}
+
+TEST_F(MixerTest, ShortEffectEndsByItselfAndLoopsKeepGoing) {
+    auto mixer = createSdlMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    mixer->playEffect(path("sounds/short.wav"), false, 1, 0, 1);
+    mixer->playEffect(path("sounds/short.wav"), true, 1, 0, 1);
+    EXPECT_EQ(playingChannels().size(), 2u);
+    EXPECT_TRUE(waitUntil([] { return playingChannels().size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(playingChannels().size(), 1u);
+    mixer->stopAllEffects();
+    EXPECT_TRUE(playingChannels().empty());
+}
+
+TEST_F(MixerTest, MusicVolumeAndRestart) {
+    auto mixer = createSdlMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    mixer->setMusicVolume(0);
+    mixer->playMusic(path("sounds/bg.wav"), true);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    mixer->setMusicVolume(0.5f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    mixer->playMusic(path("sounds/bg.wav"), true);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+
+    // Music played once ends by itself.
+    mixer->playMusic(path("sounds/short.wav"), false);
+    EXPECT_TRUE(waitUntil([] { return Mix_PlayingMusic() == 0; }));
+}
+
+TEST_F(MixerTest, UndecodableFilesPlayNothing) {
+    auto mixer = createSdlMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    std::ofstream(dir_ / "sounds/broken.wav") << "not a sound";
+    EXPECT_EQ(mixer->playEffect(path("sounds/broken.wav"), false, 1, 0, 1), 0);
+    EXPECT_EQ(mixer->playEffect(path("sounds/broken.wav"), false, 1, 0, 1), 0);
+    mixer->playMusic(path("sounds/broken.wav"), true);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_TRUE(playingChannels().empty());
+    EXPECT_EQ(
+        std::count_if(warnings_.begin(), warnings_.end(),
+                      [](auto& w) { return w.find("cannot load effect") != std::string::npos; }),
+        1);
+}
+
+TEST_F(MixerTest, EffectReallyReachesTheOutput) {
+    // The disk driver writes the mixed output to a file, so the samples can be checked.
+    const std::string out = path("output.raw");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    auto mixer = createSdlMixerAudio();
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_NE(mixer, nullptr);
+    mixer->playEffect(path("sounds/pop.wav"), false, 1, 0, 1);
+    auto loud = [&] {
+        std::ifstream in(out, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c != 0; });
+    };
+    EXPECT_TRUE(waitUntil(loud));
+    mixer.reset();
+}
+
+} // namespace
+} // namespace hd

@@ -7,7 +7,7 @@ HD_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
   libcairo2-dev espeak-ng lame
-  openjdk-17-jdk-headless
+  openjdk-17-jdk-headless default-jdk-headless openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb

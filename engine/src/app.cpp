@@ -261,6 +261,8 @@ int runApplication(Application& app, const RunOptions& options) {
             mainTaskQueue().post([fields] { trace::emit("log", fields); });
     });
 
+    // libcurl's global set-up must happen before any other thread exists.
+    initNetworking();
     if (options.headless) {
         SDL_Init(0);
     } else {

@@ -62,7 +62,8 @@ std::string writablePath() {
     if (g_writable.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        std::string base = xdg && *xdg ? std::string(xdg) : std::string(home ? home : ".") + "/.local/share";
+        // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
+        std::string base = xdg && *xdg == '/' ? std::string(xdg) : std::string(home ? home : ".") + "/.local/share";
         g_writable = withSeparator(base + "/helping-day");
     }
     std::error_code ec;

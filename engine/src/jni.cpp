@@ -1,0 +1,184 @@
+#include "engine/jni.h"
+
+#include "engine/log.h"
+#include "engine/trace.h"
+
+#include <atomic>
+
+#if HD_HAVE_JNI_HEADERS
+#include <jni.h>
+
+#include <map>
+#include <mutex>
+#endif
+
+namespace hd::jni {
+namespace {
+
+std::atomic<void*> g_vm{nullptr};
+
+void traceCall(const char* method, const int* arg, CallStatus status) {
+    nlohmann::json fields = {{"method", method}};
+    if (arg)
+        fields["arg"] = *arg;
+    fields["found"] = status != CallStatus::NotFound;
+    trace::emit("host", std::move(fields));
+}
+
+#if HD_HAVE_JNI_HEADERS
+
+const char* kTag = "jni";
+std::mutex g_classMutex;
+// Global references, so that a class found once (ideally from the library-load hook,
+// whose thread sees the app's class loader) stays usable from natively attached threads.
+std::map<std::string, jclass> g_classes;
+
+// Detaches a thread that this layer attached when the thread ends.
+struct Attachment {
+    JavaVM* vm = nullptr;
+    ~Attachment() {
+        if (vm)
+            vm->DetachCurrentThread();
+    }
+};
+thread_local Attachment t_attachment;
+
+JNIEnv* environment() {
+    auto* vm = static_cast<JavaVM*>(g_vm.load());
+    if (!vm)
+        return nullptr;
+    JNIEnv* env = nullptr;
+    jint got = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+    if (got == JNI_OK)
+        return env;
+    if (got != JNI_EDETACHED)
+        return nullptr;
+    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+        HD_LOGE(kTag, "cannot attach this thread to the Java VM");
+        return nullptr;
+    }
+    t_attachment.vm = vm;
+    return env;
+}
+
+// Clears a pending exception; true if there was one.
+bool clearException(JNIEnv* env) {
+    if (!env->ExceptionCheck())
+        return false;
+    env->ExceptionClear();
+    return true;
+}
+
+// The class as a global reference kept for the process, or nullptr (nothing left pending).
+jclass findClass(JNIEnv* env, const char* name) {
+    std::lock_guard lock(g_classMutex);
+    auto it = g_classes.find(name);
+    if (it != g_classes.end())
+        return it->second;
+    jclass local = env->FindClass(name);
+    if (!local) {
+        clearException(env);
+        return nullptr;
+    }
+    auto global = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    if (!global)
+        return nullptr;
+    g_classes.emplace(name, global);
+    return global;
+}
+
+jmethodID findStaticMethod(JNIEnv* env, jclass cls, const char* method, const char* signature) {
+    jmethodID id = env->GetStaticMethodID(cls, method, signature);
+    if (!id)
+        clearException(env); // NoSuchMethodError
+    return id;
+}
+
+#endif
+
+} // namespace
+
+void setJavaVM(void* vm) {
+#if HD_HAVE_JNI_HEADERS
+    {
+        // References of a former VM are meaningless now; they are dropped, not deleted.
+        std::lock_guard lock(g_classMutex);
+        g_classes.clear();
+    }
+    g_vm.store(vm);
+    if (JNIEnv* env = environment())
+        findClass(env, kHostBridgeClass);
+#else
+    g_vm.store(vm);
+#endif
+}
+
+void* javaVM() {
+    return g_vm.load();
+}
+
+bool available() {
+#if HD_HAVE_JNI_HEADERS
+    return true;
+#else
+    return false;
+#endif
+}
+
+CallStatus callStaticVoidInt(const char* className, const char* method, int arg) {
+    CallStatus status = CallStatus::NotFound;
+#if HD_HAVE_JNI_HEADERS
+    if (JNIEnv* env = environment()) {
+        jclass cls = findClass(env, className);
+        jmethodID id = cls ? findStaticMethod(env, cls, method, "(I)V") : nullptr;
+        if (id) {
+            env->CallStaticVoidMethod(cls, id, static_cast<jint>(arg));
+            status = clearException(env) ? CallStatus::Threw : CallStatus::Ok;
+            if (status == CallStatus::Threw)
+                HD_LOGW(kTag, "%s.%s(%d) threw", className, method, arg);
+        }
+    }
+#else
+    (void)className;
+#endif
+    traceCall(method, &arg, status);
+    return status;
+}
+
+StringResult callStaticString(const char* className, const char* method) {
+    StringResult result;
+#if HD_HAVE_JNI_HEADERS
+    if (JNIEnv* env = environment()) {
+        jclass cls = findClass(env, className);
+        jmethodID id = cls ? findStaticMethod(env, cls, method, "()Ljava/lang/String;") : nullptr;
+        if (id) {
+            auto text = static_cast<jstring>(env->CallStaticObjectMethod(cls, id));
+            if (clearException(env)) {
+                result.status = CallStatus::Threw;
+                HD_LOGW(kTag, "%s.%s() threw", className, method);
+            } else {
+                result.status = CallStatus::Ok;
+            }
+            if (text && result.status == CallStatus::Ok) {
+                const char* chars = env->GetStringUTFChars(text, nullptr);
+                if (chars) {
+                    result.isNull = false;
+                    result.value = chars;
+                    env->ReleaseStringUTFChars(text, chars);
+                } else {
+                    clearException(env); // OutOfMemoryError
+                }
+            }
+            if (text)
+                env->DeleteLocalRef(text);
+        }
+    }
+#else
+    (void)className;
+#endif
+    traceCall(method, nullptr, result.status);
+    return result;
+}
+
+} // namespace hd::jni

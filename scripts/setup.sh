@@ -6,7 +6,7 @@ HD_PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
-  libcairo2-dev espeak-ng lame
+  libcairo2-dev espeak-ng lame fonts-dejavu-core
   openjdk-17-jdk-headless default-jdk-headless openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev

@@ -431,8 +431,10 @@ int runApplication(Application& app, const RunOptions& options) {
         }
     }
 
-    trace::emit("end", {{"frames", director.frame()}, {"max_frame_ms", maxFrameMs}, {"status", g_exitStatus}});
+    long frames = director.frame();
+    // Tearing down runs the last queued tasks (log lines from workers among them); the end line stays last.
     director.reset();
+    trace::emit("end", {{"frames", frames}, {"max_frame_ms", maxFrameMs}, {"status", g_exitStatus}});
     backend.reset();
     if (window)
         SDL_DestroyWindow(window);

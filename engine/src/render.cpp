@@ -7,6 +7,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace hd {
 
@@ -14,7 +16,7 @@ void RenderQueue::push(DrawCommand command) { commands_.push_back(std::move(comm
 
 void RenderQueue::pushQuad(const Texture* texture, const Affine& world, Rect local, Rect uv, Color3 color,
                            uint8_t opacity, BlendMode blend, float globalZ) {
-    DrawCommand command{texture, blend, globalZ, {}};
+    DrawCommand command{texture, blend, globalZ, {}, true, {world, local, uv, color, opacity}};
     Vec2 corners[4] = {{local.minX(), local.minY()}, {local.maxX(), local.minY()},
                        {local.maxX(), local.maxY()}, {local.minX(), local.maxY()}};
     // Texture v runs down the picture while node y runs up.
@@ -66,18 +68,15 @@ public:
         float sx = w / 960.0f, sy = h / 640.0f;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        std::vector<SDL_Vertex> vertices;
         for (const DrawCommand& command : queue.sorted()) {
-            vertices.clear();
-            for (const Vertex& v : command.vertices)
-                vertices.push_back({{v.position.x * sx, h - v.position.y * sy}, {v.r, v.g, v.b, v.a}, {v.uv.x, v.uv.y}});
             SDL_Texture* texture = command.texture ? command.texture->gpuTexture(renderer_) : nullptr;
             SDL_BlendMode mode = command.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
             if (texture)
                 SDL_SetTextureBlendMode(texture, mode);
             else
                 SDL_SetRenderDrawBlendMode(renderer_, mode);
-            SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+            if (!(command.isQuad && texture && drawCopy(command, texture, sx, sy, h)))
+                drawTriangles(command, texture, sx, sy, h);
         }
         if (fadeOpacity > 0) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -106,6 +105,83 @@ public:
     }
 
 private:
+    // Draws a rectangle whose transform is a rotation with scale as one copy. SDL's software
+    // rasteriser mis-draws and can crash on screen-sized triangles, and a copy is exact.
+    bool drawCopy(const DrawCommand& command, SDL_Texture* texture, float sx, float sy, int h) {
+        const QuadInfo& q = command.quad;
+        const Affine& m = q.world;
+        float w = q.local.size.width, ht = q.local.size.height;
+        // The picture's right and down directions on screen (screen y runs down).
+        float rx = m.a * w * sx, ry = -m.b * w * sy;
+        float dx = -m.c * ht * sx, dy = m.d * ht * sy;
+        float width = std::sqrt(rx * rx + ry * ry), height = std::sqrt(dx * dx + dy * dy);
+        if (width < 1e-4f || height < 1e-4f)
+            return true;  // nothing to see
+        if (std::fabs(rx * dx + ry * dy) > 1e-3f * width * height)
+            return false;  // skewed: only triangles can draw it
+        int flip = SDL_FLIP_NONE;
+        // Down should be right turned a quarter clockwise; otherwise the picture is mirrored.
+        if (-ry * dx + rx * dy < 0)
+            flip |= SDL_FLIP_VERTICAL;
+        if (q.uv.size.width < 0)
+            flip ^= SDL_FLIP_HORIZONTAL;
+        if (q.uv.size.height < 0)
+            flip ^= SDL_FLIP_VERTICAL;
+        float tw = static_cast<float>(command.texture->width()), th = static_cast<float>(command.texture->height());
+        float u0 = std::min(q.uv.minX(), q.uv.maxX()), v0 = std::min(q.uv.minY(), q.uv.maxY());
+        SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                     static_cast<int>(std::lround(std::fabs(q.uv.size.width) * tw)),
+                     static_cast<int>(std::lround(std::fabs(q.uv.size.height) * th))};
+        if (src.w <= 0 || src.h <= 0)
+            return true;
+        Vec2 centre = m.apply(q.local.center());
+        SDL_FRect dst{centre.x * sx - width / 2, h - centre.y * sy - height / 2, width, height};
+        SDL_FPoint pivot{width / 2, height / 2};
+        double angle = std::atan2(ry, rx) * 180.0 / 3.14159265358979323846;
+        SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
+        SDL_SetTextureAlphaMod(texture, q.opacity);
+        SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, &pivot, static_cast<SDL_RendererFlip>(flip));
+        return true;
+    }
+
+    // Draws triangles, split into small pieces so no triangle spans much of the screen.
+    void drawTriangles(const DrawCommand& command, SDL_Texture* texture, float sx, float sy, int h) {
+        if (texture) {
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
+        }
+        std::vector<SDL_Vertex> out;
+        auto toScreen = [&](const Vertex& v) {
+            return SDL_Vertex{{v.position.x * sx, h - v.position.y * sy}, {v.r, v.g, v.b, v.a}, {v.uv.x, v.uv.y}};
+        };
+        auto mid = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+            return SDL_Vertex{{(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
+                              {static_cast<Uint8>((a.color.r + b.color.r) / 2), static_cast<Uint8>((a.color.g + b.color.g) / 2),
+                               static_cast<Uint8>((a.color.b + b.color.b) / 2), static_cast<Uint8>((a.color.a + b.color.a) / 2)},
+                              {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+        };
+        std::function<void(const SDL_Vertex&, const SDL_Vertex&, const SDL_Vertex&, int)> split =
+            [&](const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) {
+                auto extent = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+                    return std::max(std::fabs(p.position.x - q.position.x), std::fabs(p.position.y - q.position.y));
+                };
+                if (depth >= 6 || std::max({extent(a, b), extent(b, c), extent(c, a)}) <= 128) {
+                    out.insert(out.end(), {a, b, c});
+                    return;
+                }
+                SDL_Vertex ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
+                split(a, ab, ca, depth + 1);
+                split(ab, b, bc, depth + 1);
+                split(ca, bc, c, depth + 1);
+                split(ab, bc, ca, depth + 1);
+            };
+        const auto& v = command.vertices;
+        for (std::size_t i = 0; i + 2 < v.size(); i += 3)
+            split(toScreen(v[i]), toScreen(v[i + 1]), toScreen(v[i + 2]), 0);
+        if (!out.empty())
+            SDL_RenderGeometry(renderer_, texture, out.data(), static_cast<int>(out.size()), nullptr, 0);
+    }
+
     int width_, height_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -23,11 +23,23 @@ struct Vertex {
 };
 
 // Triangles that share a texture and blend mode, with the global z-order they draw at.
+// A textured rectangle under an affine transform, kept whole so a backend can
+// draw it as one rotated, scaled copy instead of two triangles.
+struct QuadInfo {
+    Affine world;
+    Rect local;
+    Rect uv;  // a negative width mirrors the picture
+    Color3 color;
+    uint8_t opacity = 255;
+};
+
 struct DrawCommand {
     const Texture* texture = nullptr;  // nullptr: flat colour
     BlendMode blend = BlendMode::Normal;
     float globalZ = 0;
     std::vector<Vertex> vertices;  // three per triangle
+    bool isQuad = false;
+    QuadInfo quad;
 };
 
 class RenderQueue {

@@ -1,0 +1,542 @@
+// The generated asset tree against its manifest (assets/manifest): every listed file
+// exists, resolves through the asset root and the six search folders to exactly that
+// file, and is a file of its kind. Then the picture sizes the scene layouts rely on:
+// touch targets large enough, goods that overlap where one touch takes two, children
+// inside their parents, swapped pictures of one size, full-screen pictures.
+#include "engine/files.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+    std::string folder, name, kind, size, recipe, where;
+    std::string path() const { return folder == "." ? name : folder + "/" + name; }
+};
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return "";
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+std::vector<Entry> loadManifest(std::vector<std::string>& problems) {
+    fs::path dir = fs::path(HD_TEST_SOURCE_DIR) / ".." / "assets" / "manifest";
+    std::vector<fs::path> files;
+    for (auto& f : fs::directory_iterator(dir))
+        if (f.path().extension() == ".txt")
+            files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    std::vector<Entry> out;
+    for (auto& f : files) {
+        std::ifstream in(f);
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            std::string t = trim(line);
+            if (t.empty() || t[0] == '#')
+                continue;
+            std::vector<std::string> fields;
+            std::stringstream ss(t);
+            for (std::string part; std::getline(ss, part, '|');)
+                fields.push_back(trim(part));
+            std::string where = f.filename().string() + ":" + std::to_string(n);
+            if (fields.size() < 5) {
+                problems.push_back(where + ": malformed line");
+                continue;
+            }
+            out.push_back({fields[0], fields[1], fields[2], fields[3],
+                           fields[4].substr(0, fields[4].find(' ')), where});
+        }
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (auto& l : lines)
+        s += "\n  " + l;
+    return s;
+}
+
+// Width and height from a PNG's header.
+std::optional<std::pair<int, int>> pngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24];
+    if (!in.read(reinterpret_cast<char*>(h), 24))
+        return std::nullopt;
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!std::equal(sig, sig + 8, h) || std::string(reinterpret_cast<char*>(h) + 12, 4) != "IHDR")
+        return std::nullopt;
+    auto be = [&](int o) {
+        return int(h[o]) << 24 | int(h[o + 1]) << 16 | int(h[o + 2]) << 8 | int(h[o + 3]);
+    };
+    return std::pair{be(16), be(20)};
+}
+
+class AssetTree : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::vector<std::string> problems; // reported by ManifestIsWellFormedAndListsEachFileOnce
+        entries_ = loadManifest(problems);
+        hd::files::setAssetRoot(HD_TEST_ASSET_ROOT);
+        hd::files::clearSearchPaths();
+        for (const char* folder :
+             {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
+            hd::files::addSearchPath(folder);
+    }
+    static const std::vector<Entry>& entries() { return entries_; }
+    static std::string root() { return hd::files::assetRoot(); }
+    // Runs a check on every entry of a kind and fails once, naming every entry that failed.
+    static void checkEach(const std::string& kind,
+                          const std::function<std::string(const Entry&)>& check) {
+        std::vector<std::string> bad;
+        int checked = 0;
+        for (auto& e : entries()) {
+            if (!kind.empty() && e.kind != kind)
+                continue;
+            ++checked;
+            std::string why = check(e);
+            if (!why.empty())
+                bad.push_back(e.path() + " (" + e.where + "): " + why);
+        }
+        EXPECT_GT(checked, 0) << "no manifest entries of kind '" << kind << "'";
+        EXPECT_TRUE(bad.empty()) << bad.size() << " of " << checked
+                                 << " files are wrong:" << joined(bad);
+    }
+
+private:
+    static inline std::vector<Entry> entries_;
+};
+
+TEST_F(AssetTree, ManifestIsWellFormedAndListsEachFileOnce) {
+    std::vector<std::string> problems;
+    auto list = loadManifest(problems);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    ASSERT_GT(list.size(), 250u);
+    std::map<std::string, std::string> seen;
+    const std::vector<std::string> kinds = {"png", "speech", "sound", "music", "plist", "layout"};
+    for (auto& e : list) {
+        EXPECT_TRUE(seen.emplace(e.path(), e.where).second)
+            << e.path() << " listed twice (" << e.where << ")";
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), e.kind), kinds.end())
+            << e.where << ": kind " << e.kind;
+    }
+}
+
+TEST_F(AssetTree, EveryNameResolvesToItsOwnFile) {
+    checkEach("", [](const Entry& e) -> std::string {
+        std::string expected = root() + e.path();
+        if (!fs::is_regular_file(expected))
+            return e.recipe == "authored"
+                       ? "authored file is missing (it belongs in assets/" + e.path() + ")"
+                       : "not generated";
+        auto found = hd::files::resolve(e.name);
+        if (!found)
+            return "the name does not resolve";
+        if (*found != expected)
+            return "the name resolves to " + *found + " instead";
+        return "";
+    });
+}
+
+TEST_F(AssetTree, PicturesArePngsOfTheListedSize) {
+    checkEach("png", [](const Entry& e) -> std::string {
+        auto size = pngSize(root() + e.path());
+        if (!size)
+            return "not a PNG";
+        int w = 0, h = 0;
+        std::sscanf(e.size.c_str(), "%dx%d", &w, &h);
+        if (size->first != w || size->second != h)
+            return "is " + std::to_string(size->first) + "x" + std::to_string(size->second) +
+                   ", listed " + e.size;
+        SDL_Surface* s = IMG_Load((root() + e.path()).c_str());
+        if (!s)
+            return std::string("does not decode: ") + IMG_GetError();
+        SDL_FreeSurface(s);
+        return "";
+    });
+}
+
+class AudioTree : public AssetTree {
+protected:
+    void SetUp() override {
+        // Decoding needs an open device, never a real one.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        Mix_Init(MIX_INIT_MP3);
+        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+    }
+    void TearDown() override {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_Quit();
+    }
+    // Decodes one MP3 as an effect; an error text, empty when it holds at least a tenth of a
+    // second.
+    static std::string decodes(const Entry& e) {
+        std::string path = root() + e.path();
+        std::ifstream in(path, std::ios::binary);
+        char head[3] = {};
+        in.read(head, 3);
+        bool id3 = std::string(head, 3) == "ID3";
+        bool frame = (static_cast<unsigned char>(head[0]) == 0xff && (head[1] & 0xe0) == 0xe0);
+        if (!id3 && !frame)
+            return "not an MP3";
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk)
+            return std::string("does not decode: ") + Mix_GetError();
+        int freq = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&freq, &format, &channels);
+        double seconds = double(chunk->alen) / (freq * channels * (SDL_AUDIO_BITSIZE(format) / 8));
+        Mix_FreeChunk(chunk);
+        return seconds < 0.1 ? "decodes to only " + std::to_string(seconds) + " s" : "";
+    }
+};
+
+TEST_F(AudioTree, EffectsAndSpokenLinesDecode) {
+    checkEach("sound", decodes);
+    checkEach("speech", decodes);
+}
+
+TEST_F(AudioTree, BackgroundMusicLoadsAsMusic) {
+    checkEach("music", [](const Entry& e) -> std::string {
+        std::string err = decodes(e);
+        if (!err.empty())
+            return err;
+        Mix_Music* music = Mix_LoadMUS((root() + e.path()).c_str());
+        if (!music)
+            return std::string("does not load as music: ") + Mix_GetError();
+        bool mp3 = Mix_GetMusicType(music) == MUS_MP3;
+        Mix_FreeMusic(music);
+        return mp3 ? "" : "is not MP3 music";
+    });
+}
+
+TEST_F(AssetTree, ParticleFilesParseAndNameAPicture) {
+    checkEach("plist", [](const Entry& e) -> std::string {
+        pugi::xml_document doc;
+        auto result = doc.load_file((root() + e.path()).c_str());
+        if (!result)
+            return std::string("invalid XML: ") + result.description();
+        pugi::xml_node dict = doc.child("plist").child("dict");
+        if (!dict)
+            return "no <plist><dict>";
+        for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) {
+            std::string k = key.text().get();
+            if (k != "texture" && k != "textureFileName")
+                continue;
+            std::string texture = key.next_sibling().text().get();
+            auto found = hd::files::resolve(texture);
+            if (!found)
+                return "texture " + texture + " does not resolve";
+            return pngSize(*found) ? "" : "texture " + texture + " is not a PNG";
+        }
+        return "names no texture";
+    });
+}
+
+TEST_F(AssetTree, LayoutFilesHaveARootNodeAndTheirPicturesResolve) {
+    checkEach("layout", [](const Entry& e) -> std::string {
+        std::ifstream in(root() + e.path());
+        nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_discarded())
+            return "invalid JSON";
+        if (!j.is_object() || !j.contains("root") || !j["root"].is_object() ||
+            !j["root"].contains("name"))
+            return "no named root node";
+        std::vector<std::string> missing;
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
+            if (node.contains("picture") && node["picture"].is_string() &&
+                !hd::files::resolve(node["picture"].get<std::string>()))
+                missing.push_back(node["picture"].get<std::string>());
+            if (node.contains("children") && node["children"].is_array())
+                for (auto& child : node["children"])
+                    walk(child);
+        };
+        walk(j["root"]);
+        return missing.empty() ? "" : "pictures missing:" + joined(missing);
+    });
+}
+
+// --- Sizes the layouts rely on ---
+
+struct Box {
+    double x0, y0, x1, y1;
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool contains(const Box& o) const {
+        return x0 <= o.x0 && y0 <= o.y0 && o.x1 <= x1 && o.y1 <= y1;
+    }
+};
+
+std::pair<int, int> sizeOf(const std::string& name) {
+    auto path = hd::files::resolve(name);
+    auto size = path ? pngSize(*path) : std::nullopt;
+    return size ? *size : std::pair{0, 0};
+}
+
+// The picture's rectangle at a position, with the anchor in the middle unless given.
+Box boxOf(const std::string& name, double x, double y, double scale = 1, double ax = 0.5,
+          double ay = 0.5) {
+    auto [w, h] = sizeOf(name);
+    return {x - ax * w * scale, y - ay * h * scale, x + (1 - ax) * w * scale,
+            y + (1 - ay) * h * scale};
+}
+
+TEST_F(AssetTree, TouchTargetsAreLargeEnoughForASmallFinger) {
+    const std::vector<std::string> targets = {"back_btn.png",
+                                              "next_btn.png",
+                                              "home.png",
+                                              "mainMenu/play_btn.png",
+                                              "Armatures/exit/yes.png",
+                                              "Armatures/exit/no.png",
+                                              "Shoping/item1.png",
+                                              "Shoping/item2.png",
+                                              "Shoping/item3.png",
+                                              "Shoping/item4.png",
+                                              "Shoping/baby.png",
+                                              "MakingFood/boiler/plate.png",
+                                              "MakingFood/boiler/1.png",
+                                              "MakingFood/braed/1.png",
+                                              "tableClean/frame-2.png",
+                                              "tableClean/btn1.png",
+                                              "tableClean/btn2.png",
+                                              "tableClean/img_bottle.png",
+                                              "tableClean/img_duster.png",
+                                              "Eating/1/2.png",
+                                              "Eating/2/1.png",
+                                              "Eating/glass1.png",
+                                              "Eating/tea/2.png",
+                                              "Collecting/1.png",
+                                              "Collecting/2.png",
+                                              "Collecting/3.png",
+                                              "Collecting/4.png",
+                                              "Collecting/5.png",
+                                              "Washing/tItem1.png",
+                                              "Washing/tItem2.png",
+                                              "Washing/tItem3.png",
+                                              "Washing/tItem4.png",
+                                              "Washing/tItem5.png",
+                                              "Washing/HandItem/hItem1.png",
+                                              "Washing/HandItem/hItem2.png",
+                                              "Washing/HandItem/hItem3.png",
+                                              "Washing/HandItem/hItem4.png",
+                                              "Washing/HandItem/hItem5.png",
+                                              "Washing/bottle.png",
+                                              "Washing/animation/sink.png",
+                                              "DryCrocry/basket1.png",
+                                              "DryCrocry/fan.png",
+                                              "DryCrocry/Item1.png",
+                                              "DryCrocry/Item2.png",
+                                              "DryCrocry/Item3.png",
+                                              "DryCrocry/Item4.png",
+                                              "DryCrocry/Item5.png",
+                                              "DryCrocry/btn_0.png",
+                                              "DryCrocry/btn_1.png",
+                                              "DryCrocry/btn_2.png",
+                                              "DryCrocry/hamer1.png",
+                                              "PuttingCabin/cabinClose.png",
+                                              "PuttingCabin/basket1.png",
+                                              "PuttingCabin/item5.png",
+                                              "PuttingCabin/stair-button.png",
+                                              "PuttingCabin/girl.png",
+                                              "PuttingCabin/fTray1.png",
+                                              "PuttingCabin/fTray2.png",
+                                              "PuttingCabin/fTray3.png",
+                                              "Printing/btn_0.png",
+                                              "Printing/machine.png",
+                                              "dress/btn_0.png",
+                                              "dress/btn_1.png",
+                                              "dress/btn_2.png",
+                                              "dress/btn_3.png",
+                                              "dress/wall/t1.png",
+                                              "dress/floor/t4.png",
+                                              "dress/sofa/t2.png",
+                                              "dress/table/t3.png"};
+    std::vector<std::string> small;
+    for (auto& t : targets) {
+        auto [w, h] = sizeOf(t);
+        if (w < 60 || h < 60)
+            small.push_back(t + " is " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    EXPECT_TRUE(small.empty()) << joined(small);
+}
+
+TEST_F(AssetTree, FullScreenPicturesCoverTheDesignArea) {
+    for (const char* name :
+         {"mainMenu/bg.png", "Shoping/bg.png", "MakingFood/bg.png", "tableClean/bg.png",
+          "Eating/bg.png", "Collecting/bg.png", "Washing/bg.png", "DryCrocry/bg.png",
+          "PuttingCabin/bg.png", "Printing/bg.png", "dress/bg.png", "promotion/Adloading/bg.png",
+          "Armatures/exit/dim.png"})
+        EXPECT_EQ(sizeOf(name), (std::pair{960, 640})) << name;
+    // The top band: scaled by 9.8 it must span the whole width.
+    EXPECT_GE(sizeOf("black.png").first * 9.8, 960);
+    // The room's wall and floor options fill the width between them and the skirting.
+    for (int n = 1; n <= 4; ++n) {
+        Box wall = boxOf("dress/wall/" + std::to_string(n) + ".png", 481, 426);
+        Box floor = boxOf("dress/floor/" + std::to_string(n) + ".png", 480, 104);
+        EXPECT_LE(wall.y0, floor.y1) << "gap between wall and floor, option " << n;
+        EXPECT_LE(floor.x0, 0);
+        EXPECT_GE(floor.x1, 960);
+        EXPECT_LE(floor.y0, 0);
+        EXPECT_GE(wall.y1, 640);
+    }
+}
+
+TEST_F(AssetTree, GoodsAndCrockeryOverlapWhereOneTouchTakesTwo) {
+    struct Pair {
+        const char* a;
+        double ax, ay;
+        const char* b;
+        double bx, by;
+    };
+    for (const Pair& p : std::vector<Pair>{
+             {"Shoping/item2.png", 407, 543, "Shoping/item3.png", 410, 476},
+             {"Shoping/item3.png", 410, 476, "Shoping/item4.png", 407, 405},
+             {"Collecting/2.png", 473, 194, "Collecting/4.png", 476, 141},
+         })
+        EXPECT_TRUE(boxOf(p.a, p.ax, p.ay).overlaps(boxOf(p.b, p.bx, p.by)))
+            << p.a << " and " << p.b;
+}
+
+TEST_F(AssetTree, FrameButtonsStayApartWhilePulsing) {
+    struct Pair {
+        const char* scene;
+        double bx, by, nx, ny;
+    };
+    for (const Pair& p : std::vector<Pair>{{"shopping", 700, 80, 880, 80},
+                                           {"making food", 80, 520, 880, 520},
+                                           {"table cleaning and eating", 720, 490, 860, 490},
+                                           {"collecting and cabinet", 80, 490, 880, 490},
+                                           {"drying", 200, 490, 350, 490},
+                                           {"printing", 80, 440, 860, 440}})
+        EXPECT_FALSE(
+            boxOf("back_btn.png", p.bx, p.by, 1.1).overlaps(boxOf("next_btn.png", p.nx, p.ny, 1.1)))
+            << p.scene;
+    for (int i = 0; i < 3; ++i) {
+        const double xs[] = {106, 228, 346, 477};
+        EXPECT_FALSE(
+            boxOf("dress/btn_" + std::to_string(i) + ".png", xs[i], 74, 1.1)
+                .overlaps(boxOf("dress/btn_" + std::to_string(i + 1) + ".png", xs[i + 1], 74, 1.1)))
+            << "category buttons " << i << " and " << i + 1;
+    }
+}
+
+TEST_F(AssetTree, ChildrenLieInsideTheirParents) {
+    struct Child {
+        const char* parent;
+        const char* child;
+        double x, y, ax = 0.5, ay = 0.5;
+    };
+    const std::vector<Child> children = {
+        {"mainMenu/girl.png", "mainMenu/girlEyes.png", 72, 365},
+        {"mainMenu/text/title.png", "mainMenu/text/hands.png", 111, 302},
+        {"Shoping/baby.png", "Shoping/babyEye.png", 91, 339},
+        {"Shoping/baby.png", "Shoping/babyArm.png", 94, 198},
+        {"Shoping/troly.png", "Shoping/item1.png", 136, 173},
+        {"Shoping/troly.png", "Shoping/item2.png", 81, 180},
+        {"Shoping/troly.png", "Shoping/item3.png", 127, 161},
+        {"Shoping/troly.png", "Shoping/item4.png", 80, 147},
+        {"Shoping/troly.png", "Shoping/troly2.png", 136, 160},
+        {"MakingFood/baby/baby.png", "MakingFood/baby/1.png", 178, 371},
+        {"MakingFood/baby/baby.png", "MakingFood/baby/eye.png", 177, 425},
+        {"MakingFood/plate/plate.png", "MakingFood/plate/1.png", 133, 70},
+        {"MakingFood/plate/plate.png", "MakingFood/plate/2.png", 122, 70},
+        {"MakingFood/plate/plate.png", "MakingFood/plate/3.png", 118, 59},
+        {"MakingFood/braed/1.png", "MakingFood/braed/off.png", 115, 50},
+        {"MakingFood/boiler/1.png", "MakingFood/boiler/egg.png", 63, 108},
+        {"MakingFood/boiler/1.png", "MakingFood/boiler/egg.png", 111, 143},
+        {"MakingFood/boiler/1.png", "MakingFood/boiler/egg.png", 158, 107},
+        {"MakingFood/boiler/1.png", "MakingFood/boiler/egg.png", 107, 79},
+        {"MakingFood/boiler/1.png", "MakingFood/boiler/off.png", 112, 36},
+        {"MakingFood/boiler/1.png", "MakingFood/boiler/2.png", 110, 91},
+        {"Eating/tea/tea/1.png", "Eating/tea/tea/2.png", 27, 24},
+        {"Collecting/baskit/2.png", "Collecting/baskit/3.png", 93, 71},
+        {"Collecting/baskit/2.png", "Collecting/baskit/4.png", 93, 71},
+        {"Collecting/baskit/2.png", "Collecting/1.png", 92, 71},
+        {"Collecting/baskit/2.png", "Collecting/2.png", 110, 68},
+        {"Collecting/baskit/2.png", "Collecting/3.png", 92, 71},
+        {"Collecting/baskit/2.png", "Collecting/4.png", 92, 71},
+        {"Collecting/baskit/2.png", "Collecting/5.png", 92, 53},
+        {"Washing/basket1.png", "Washing/basket2.png", 115, 72},
+        {"Washing/basket1.png", "Washing/HandItem/hItem1.png", 115, 72},
+        {"Washing/basket1.png", "Washing/HandItem/hItem3.png", 115, 72},
+        {"DryCrocry/fan.png", "DryCrocry/fanP1.png", 132, 164},
+        {"DryCrocry/fan.png", "DryCrocry/fanP2.png", 110, 138},
+        {"DryCrocry/fan.png", "DryCrocry/fanP3.png", 110, 136},
+        {"DryCrocry/Item2.png", "DryCrocry/drops.png", 50, 45},
+        {"DryCrocry/Item4.png", "DryCrocry/drops.png", 55, 38},
+        {"PuttingCabin/girl.png", "PuttingCabin/item5.png", 291, 355},
+        {"PuttingCabin/girl.png", "PuttingCabin/item4.png", 292, 362},
+        {"Printing/machine.png", "Printing/mCover.png", 193, 183},
+        {"Printing/machine.png", "Printing/mRedBtn.png", 180, 169},
+        {"Printing/machine.png", "Printing/mBlueBtn.png", 212, 169},
+        {"Printing/machine.png", "Printing/upn.png", 250, 217},
+        {"Printing/machine.png", "Printing/tray1.png", 188, 271},
+        {"Printing/machine.png", "Printing/try2.png", 199, 65},
+        {"Printing/machine.png", "Printing/tray-handle.png", 26, 183, 0.5, 0},
+        {"Printing/machine.png", "Printing/tray-handle.png", 362, 183, 0.5, 0},
+        {"dress/grid.png", "dress/wall/t1.png", 80, 414 - 54},
+        {"dress/grid.png", "dress/wall/t1.png", 80, 123 - 54},
+    };
+    for (auto& c : children) {
+        auto [w, h] = sizeOf(c.parent);
+        Box parent{0, 0, double(w), double(h)};
+        EXPECT_TRUE(parent.contains(boxOf(c.child, c.x, c.y, 1, c.ax, c.ay)))
+            << c.child << " at (" << c.x << ", " << c.y << ") sticks out of " << c.parent;
+    }
+}
+
+TEST_F(AssetTree, PicturesOneNodeSwapsShareOneSize) {
+    const std::vector<std::vector<std::string>> groups = {
+        {"MakingFood/boiler/plate.png", "MakingFood/plate/plate.png"},
+        {"MakingFood/boiler/off.png", "MakingFood/boiler/on.png"},
+        {"MakingFood/braed/off.png", "MakingFood/braed/onn.png"},
+        {"MakingFood/baby/1.png", "MakingFood/baby/2.png"},
+        {"tableClean/frame-2.png", "tableClean/frame-1.png"},
+        {"Eating/2/spoon.png", "Eating/2/spoon1.png"},
+        {"Eating/babyLip1.png", "Eating/babyLip2.png"},
+        {"Shoping/1.png", "Shoping/2.png"},
+        {"Washing/baby/babyArmLeft1.png", "Washing/baby/babyArmLeft2.png"},
+        {"dress/wall/1.png", "dress/wall/2.png", "dress/wall/3.png", "dress/wall/4.png"},
+        {"dress/floor/1.png", "dress/floor/2.png", "dress/floor/3.png", "dress/floor/4.png"},
+        {"dress/sofa/1.png", "dress/sofa/2.png", "dress/sofa/3.png", "dress/sofa/4.png"},
+        {"dress/table/1.png", "dress/table/2.png", "dress/table/3.png", "dress/table/4.png"},
+    };
+    for (auto& g : groups)
+        for (auto& name : g)
+            EXPECT_EQ(sizeOf(name), sizeOf(g.front())) << name << " differs from " << g.front();
+}
+
+TEST_F(AssetTree, TheHeldToolsAndFoodCanReachTheirTargets) {
+    // The spray bottle and the duster start just above the table and touch it as soon as
+    // they are dragged down; the first food touches the lips well before its centre
+    // reaches them, so the bite does not need pixel-precise aim.
+    Box table = boxOf("tableClean/table.png", 480, 168);
+    for (const char* tool : {"tableClean/img_bottle.png", "tableClean/img_duster.png"})
+        EXPECT_TRUE(table.overlaps(boxOf(tool, 480, 300))) << tool;
+    Box lips = boxOf("Eating/babyLip1.png", 485, 402);
+    EXPECT_TRUE(lips.overlaps(boxOf("Eating/1/2.png", 485, 402 - 50)));
+    EXPECT_FALSE(lips.overlaps(boxOf("Eating/1/2.png", 262, 204))) << "the food starts on the lips";
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// Sounds for the asset tree: synthesised effects and music, spoken lines through
+// the espeak-ng command, and MP3 encoding through the lame command.
+#pragma once
+
+#include "manifest.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace hd::assetgen {
+
+// Mono samples in -1..1.
+struct Pcm {
+    int rate = 22050;
+    std::vector<float> samples;
+};
+
+using SoundRecipe = std::function<Pcm(const Entry&)>;
+
+// All synthesised sound recipes by name (effects and music).
+const std::map<std::string, SoundRecipe>& allSounds();
+// Writes 16-bit mono PCM as a WAV file; false on failure.
+bool writeWav(const std::string& path, const Pcm& pcm);
+// Speaks the entry's text into a WAV file with espeak-ng; an error text, empty on success.
+std::string speakToWav(const Entry& entry, const std::string& wavPath, const std::string& tmpDir);
+// Encodes a WAV file to MP3 with lame; an error text, empty on success.
+std::string encodeMp3(const std::string& wavPath, const std::string& mp3Path, int kbps);
+
+// Runs a program with arguments (no shell); an error text, empty when it exited with 0.
+std::string runProgram(const std::vector<std::string>& argv);
+
+} // namespace hd::assetgen

@@ -1,16 +1,13 @@
 // The one application object: configures the view and the asset folders at
-// launch, resets the launch flags and runs the main menu.
+// launch, resets the launch flags, starts the promotion requests and runs the
+// main menu. Background and foreground only stop and restart the frame loop.
 #pragma once
 
 #include "engine/app.h"
 
-#include <memory>
-
 class GameApplication : public hd::Application {
 public:
-    // The native initialisation entry: creates the application object, replacing any former one.
-    static void nativeInit(void* nativeInterface);
-    // The current application object, or nullptr.
+    // The current application object, or nullptr before the native entry has run.
     static GameApplication* instance();
 
     void initGLContextAttrs() override;
@@ -18,3 +15,7 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 };
+
+// The native initialisation entry the host's library-load hook calls: creates the
+// application object, replacing any former one. The host's native interface is not used.
+extern "C" void helpingDayNativeInit(void* nativeInterface);

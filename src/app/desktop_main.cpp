@@ -1,6 +1,7 @@
 // Desktop entry point: drives the application object through the same launch,
 // background and foreground events the Android host sends.
 #include "app/GameApplication.h"
+#include "promo/Promotion.h"
 
 #include "engine/app.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n%s", error.c_str(), hd::runUsage(argv[0]).c_str());
         return 2;
     }
-    GameApplication::nativeInit(nullptr);
+    if (!options->feedUrl.empty())
+        Promotion::setFeedAddress(options->feedUrl);
+    helpingDayNativeInit(nullptr);
     return hd::runApplication(*GameApplication::instance(), *options);
 }

@@ -1,0 +1,139 @@
+#include "app/ActivityScene.h"
+
+#include "app/SceneOrder.h"
+#include "app/TopBand.h"
+#include "promo/exitMenu.h"
+
+#include "engine/director.h"
+#include "engine/menu.h"
+#include "engine/particles.h"
+#include "engine/textures.h"
+
+bool ActivityScene::init() {
+    hd::textureCache().removeAll();
+    resetState();
+    registerTouchListener();
+    addFrameMenu();
+    music.loadInterAd(this, frameMenu);
+    buildContent();
+    addTopBand(this);
+    if (auto popup = exitMenu::createExitMenu(frameMenu, this))
+        add(std::move(popup), 100);
+    return true;
+}
+
+bool ActivityScene::isLastScene() const {
+    return number_ == kActivitySceneCount;
+}
+
+void ActivityScene::registerTouchListener() {
+    // A reference rather than `this`, so that no callback can ever reach a destroyed scene.
+    auto self = refAs<ActivityScene>();
+    hd::Director::instance().eventDispatcher().addTouchListener(
+        {.onBegan = [self](const hd::Touch& t) { return self ? self.get()->touchBegan(t) : false; },
+         .onMoved =
+             [self](const hd::Touch& t) {
+                 if (self)
+                     self.get()->onTouchMoved(t);
+             },
+         .onEnded =
+             [self](const hd::Touch& t) {
+                 if (self)
+                     self.get()->onTouchEnded(t);
+             },
+         .onCancelled =
+             [self](const hd::Touch& t) {
+                 if (self)
+                     self.get()->onTouchEnded(t);
+             },
+         .swallow = true},
+        this);
+}
+
+void ActivityScene::addFrameMenu() {
+    const ActivityFrameDef& frame = activityFrame(number_);
+    auto callback = [this](hd::MenuItem* item) { eventHandler(item); };
+    auto menu = hd::Menu::create();
+    menu->setName("frameMenu");
+    menu->setPosition({0, 0});
+    backItem = menu->addItem(hd::MenuItem::create({.normal = "back_btn.png",
+                                                   .pressed = "back_btn.png",
+                                                   .position = frame.backPosition,
+                                                   .callback = callback,
+                                                   .name = "backItem"}));
+    const char* forwardPicture = isLastScene() ? "home.png" : "next_btn.png";
+    hd::MenuItem* forward =
+        menu->addItem(hd::MenuItem::create({.normal = forwardPicture,
+                                            .pressed = forwardPicture,
+                                            .position = frame.forwardPosition,
+                                            .callback = callback,
+                                            .name = isLastScene() ? "homeItem" : "nextItem"}));
+    (isLastScene() ? homeItem : nextItem) = forward;
+    addFrameItems(*menu);
+    frameMenu = add(std::move(menu), frame.menuZOrder);
+}
+
+void ActivityScene::eventHandler(hd::MenuItem* item) {
+    // The last scene leaves its own actions running while it fades out.
+    if (!isLastScene())
+        stopAllActions();
+    music.stopAllEffect();
+    music.playEffect("sounds/selection.mp3", false);
+
+    int target = -1;
+    if (item == backItem)
+        target = number_ - 1;
+    else if (item && item == nextItem)
+        target = number_ + 1;
+    else if (item && item == homeItem && homeItem->visible())
+        target = 0;
+    if (target < 0)
+        return;
+
+    item->setEnabled(false);
+    // From here on no touch, menu tap or key reaches this scene, so a second tap starts nothing.
+    hd::Director::instance().eventDispatcher().removeAllListeners();
+    replaceRunningScene(sceneAt(target)(), activityFrame(number_).fadeSeconds);
+}
+
+bool ActivityScene::touchBegan(const hd::Touch& touch) {
+    if (touchParticles) {
+        touchParticles->setPosition(touch.location);
+        touchParticles->resetSystem();
+    }
+    return onTouchBegan(touch);
+}
+
+void ActivityScene::addBurstParticles(int z) {
+    auto burst = hd::ParticleSystem::createExplosion(500);
+    burst->setName("burstParticles");
+    burst->setRadialAccel(-460);
+    burst->setRadialAccelVar(740);
+    burst->setSpeed(250);
+    burst->setSpeedVar(445);
+    burst->setTangentialAccel(-460);
+    burst->setLife(0.5f);
+    burst->setLifeVar(0.5f);
+    burst->setStartSize(70);
+    burst->setStartSizeVar(30);
+    burst->setEndSize(50);
+    burst->setEndSizeVar(30);
+    burst->setTexture("star.png");
+    // These colours are deliberately far outside 0-1; the particles clamp them when drawn.
+    burst->setStartColor({105, 0, 255, 0.5f});
+    burst->setStartColorVar({100, 105, 0, 1});
+    burst->setEndColorVar({105, 0, 255, 0.5f});
+    burst->setBlendAdditive(true);
+    burst->stop();
+    burstParticles = add(std::move(burst), z);
+}
+
+void ActivityScene::addTouchParticles(int z) {
+    auto sparkle = hd::ParticleSystem::createFromFile("particle_texture.plist");
+    sparkle->setName("touchParticles");
+    sparkle->setStartSize(20);
+    sparkle->setStartSizeVar(5);
+    sparkle->setEndSize(10);
+    sparkle->stop();
+    touchParticles = add(std::move(sparkle), z);
+}

@@ -1,0 +1,17 @@
+#include "scenes/GamePlayScenePrinting.h"
+
+#include "app/SceneOrder.h"
+
+std::unique_ptr<hd::Scene> GamePlayScenePrinting::createScene() {
+    return sceneWith<GamePlayScenePrinting>();
+}
+
+void GamePlayScenePrinting::buildContent() {
+    addBurstParticles(10);
+    addTouchParticles(10);
+    // The pictures of the printing machine follow the sparkles.
+}
+
+bool GamePlayScenePrinting::onTouchBegan(const hd::Touch&) {
+    return false;
+}

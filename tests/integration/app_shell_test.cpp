@@ -1,0 +1,272 @@
+// The app shell in-process, on the generated assets: where each frame button
+// leads and how fast, what a tap stops, the two scene sparkles, the last
+// scene's Home button, Play tapped during the intro, and the background and
+// foreground events.
+#include "app/ActivityScene.h"
+#include "app/GameApplication.h"
+#include "app/MainMenu.h"
+#include "app/SceneOrder.h"
+
+#include "support/engine_fixture.h"
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/particles.h"
+#include "engine/scenario.h"
+#include "engine/store.h"
+#include "engine/textures.h"
+
+#include <gtest/gtest.h>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+std::string className(const hd::Node* node) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(*node).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(*node).name();
+    std::free(demangled);
+    return name;
+}
+
+class SceneFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hd::setLogToStderr(false);
+        fresh();
+        hd::files::setAssetRoot(HD_TEST_ASSET_ROOT);
+        hd::files::clearSearchPaths();
+        for (const char* folder :
+             {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
+            hd::files::addSearchPath(folder);
+        hd::setDefaultStorePath((data.path() / "store.db").string());
+        auto recorder = std::make_unique<hd::RecorderAudio>();
+        audio = recorder.get();
+        hd::audio::setBackend(std::move(recorder));
+        sink = hd::addLogSink([this](hd::LogPriority, std::string_view, std::string_view text) {
+            if (text.find("missing file") != std::string_view::npos)
+                missing.emplace_back(text);
+        });
+    }
+    void TearDown() override {
+        director().reset();
+        hd::textureCache().removeAll();
+        hd::removeLogSink(sink);
+        hd::audio::setBackend(nullptr);
+        hd::setDefaultStorePath("");
+        hd::files::clearSearchPaths();
+        hd::setLogToStderr(true);
+        EXPECT_TRUE(missing.empty()) << missing.front();
+    }
+
+    hd::Director& director() { return hd::Director::instance(); }
+    // A director with no scene, on the game's view and frame step.
+    void fresh() {
+        director().reset();
+        director().setView(std::make_unique<hd::View>("test"));
+        director().setAnimationInterval(1.0 / 30);
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i)
+            director().tick();
+    }
+    // Runs a chain position (0 the main menu) as the first scene; returns its layer.
+    hd::Node* start(int position) {
+        director().runWithScene(sceneAt(position)());
+        return layer();
+    }
+    hd::Node* layer() const {
+        return hd::Director::instance().runningScene()->children().front().get();
+    }
+    hd::Node* named(const std::string& name) { return director().runningScene()->findByName(name); }
+    void tapAt(hd::Vec2 point) {
+        director().queueInput({hd::InputEvent::Kind::TouchDown, point});
+        frames(1);
+        director().queueInput({hd::InputEvent::Kind::TouchUp, point});
+        frames(1);
+    }
+    void tap(const std::string& node) {
+        auto centre = hd::namedNodeCentre(node);
+        ASSERT_TRUE(centre) << node;
+        tapAt(*centre);
+    }
+    // Frames until the running fade has finished.
+    int framesUntilFaded() {
+        int n = 0;
+        while (director().inTransition() && n < 100) {
+            frames(1);
+            ++n;
+        }
+        return n;
+    }
+
+    hdtest::TempDir data;
+    hd::RecorderAudio* audio = nullptr;
+    std::vector<std::string> missing;
+    int sink = 0;
+};
+
+TEST_F(SceneFrameTest, FrameButtonsStopLoopingEffectsAndFadeToTheirNeighbour) {
+    struct Case {
+        int scene;
+        const char* button;
+        const char* leadsTo;
+        int fadeFrames;
+    };
+    const Case cases[] = {
+        {1, "backItem", "MainMenu", 15},
+        {1, "nextItem", "GamePlaySceneMakingFood", 15},
+        {5, "backItem", "GamePlaySceneEating", 15},
+        {7, "nextItem", "GamePlayScenePuttingCabin", 15},
+        {9, "nextItem", "GamePlaySceneDressing", 15},
+        {10, "backItem", "GamePlayScenePrinting", 24},
+        {10, "homeItem", "MainMenu", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scene) + " " + c.button);
+        fresh();
+        start(c.scene);
+        frames(5); // the ad cover holds the frame menu for the first frames
+        hd::audio::playEffect("sounds/selection.mp3", true);
+        ASSERT_EQ(audio->loopingEffects.size(), 1u);
+        tap(c.button);
+        EXPECT_TRUE(audio->loopingEffects.empty()) << "a looping effect stops with the tap";
+        ASSERT_TRUE(director().inTransition());
+        EXPECT_EQ(className(director().nextScene()->children().front().get()), c.leadsTo);
+        auto* button = dynamic_cast<hd::MenuItem*>(named(c.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isEnabled());
+        // The tap's second frame already belongs to the fade.
+        EXPECT_EQ(framesUntilFaded() + 1, c.fadeFrames);
+        EXPECT_EQ(className(layer()), c.leadsTo);
+    }
+}
+
+TEST_F(SceneFrameTest, TouchSparkleMovesToEveryTouchAndStartsAgain) {
+    start(3);
+    auto* sparkle = dynamic_cast<hd::ParticleSystem*>(named("touchParticles"));
+    ASSERT_NE(sparkle, nullptr);
+    frames(3);
+    EXPECT_FALSE(sparkle->isActive());
+    EXPECT_EQ(sparkle->particleCount(), 0);
+    for (hd::Vec2 at : {hd::Vec2{300, 200}, hd::Vec2{620, 410}}) {
+        tapAt(at);
+        EXPECT_EQ(sparkle->position(), at);
+        EXPECT_TRUE(sparkle->isActive());
+        EXPECT_GT(sparkle->particleCount(), 0);
+    }
+    EXPECT_FALSE(director().inTransition()) << "a touch beside the buttons leaves the scene alone";
+}
+
+TEST_F(SceneFrameTest, EverySceneHasItsBurstWaitingAtTheCentreAndAllButTheLastATouchSparkle) {
+    for (int scene = 1; scene <= kActivitySceneCount; ++scene) {
+        SCOPED_TRACE(scene);
+        fresh();
+        start(scene);
+        frames(10);
+        auto* burst = dynamic_cast<hd::ParticleSystem*>(named("burstParticles"));
+        ASSERT_NE(burst, nullptr);
+        EXPECT_FALSE(burst->isActive());
+        EXPECT_EQ(burst->particleCount(), 0);
+        EXPECT_EQ(burst->position(), (hd::Vec2{480, 320}));
+        EXPECT_EQ(burst->totalParticles(), 500);
+        // The colours stay as given, far outside 0-1.
+        EXPECT_EQ(burst->definition().startColor, (hd::Color4F{105, 0, 255, 0.5f}));
+        EXPECT_EQ(burst->blendMode(), hd::BlendMode::Additive);
+        burst->resetSystem();
+        frames(2);
+        EXPECT_GT(burst->particleCount(), 0) << "restarting it bursts";
+        EXPECT_EQ(named("touchParticles") != nullptr, scene != kActivitySceneCount);
+    }
+}
+
+TEST_F(SceneFrameTest, HiddenHomeButtonDoesNothingWhileBackStillLeaves) {
+    start(10);
+    frames(5);
+    auto* home = named("homeItem");
+    ASSERT_NE(home, nullptr);
+    ASSERT_EQ(named("nextItem"), nullptr);
+    hd::Vec2 homeAt = *hd::namedNodeCentre("homeItem");
+    home->setVisible(false);
+    tapAt(homeAt);
+    EXPECT_FALSE(director().inTransition());
+    tap("backItem");
+    EXPECT_TRUE(director().inTransition());
+}
+
+TEST_F(SceneFrameTest, OnlyTheLastSceneKeepsItsOwnActionsWhileItFadesOut) {
+    for (int scene : {1, 6, 10}) {
+        SCOPED_TRACE(scene);
+        fresh();
+        hd::Node* self = start(scene);
+        frames(5);
+        self->runAction(hd::delayTime(100));
+        auto* child = named("frameMenu");
+        child->runAction(hd::delayTime(100));
+        tap(scene == kActivitySceneCount ? "homeItem" : "nextItem");
+        ASSERT_TRUE(director().inTransition());
+        EXPECT_EQ(self->numberOfRunningActions(), scene == kActivitySceneCount ? 1u : 0u);
+        EXPECT_EQ(child->numberOfRunningActions(), 1u)
+            << "children's actions go on until the scene is gone";
+    }
+}
+
+TEST_F(SceneFrameTest, PlayDuringTheIntroFreezesTheHalfMovedTextAndFadesToShopping) {
+    start(0);
+    frames(22); // text line 1 slides from 0.6 s to 1.0 s
+    auto* line = named("textLine1");
+    ASSERT_NE(line, nullptr);
+    tap("playButton");
+    ASSERT_TRUE(director().inTransition());
+    hd::Vec2 halfway = line->position();
+    EXPECT_GT(halfway.x, -500);
+    EXPECT_LT(halfway.x, 196);
+    frames(5);
+    EXPECT_EQ(line->position(), halfway);
+    EXPECT_EQ(line->numberOfRunningActions(), 0u);
+    EXPECT_EQ(named("playButton")->numberOfRunningActions(), 0u);
+    EXPECT_FALSE(dynamic_cast<hd::MenuItem*>(named("playButton"))->isEnabled());
+    EXPECT_FALSE(hd::defaultStore().getBool("isOnMain", true));
+    EXPECT_EQ(className(director().nextScene()->children().front().get()), "GamePlaySceneShoping");
+    framesUntilFaded();
+    EXPECT_EQ(className(layer()), "GamePlaySceneShoping");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SceneFrameTest, BackgroundFreezesTheGameAndForegroundResumesItWithoutAudio) {
+    GameApplication app;
+    hd::Node* self = start(1);
+    frames(2);
+    hd::Node* mover = self->add(std::make_unique<hd::Node>());
+    mover->runAction(hd::moveBy(1.0, {30, 0}));
+    frames(10);
+    hd::Vec2 stoppedAt = mover->position();
+    long frame = director().frame();
+    std::size_t audioCalls = audio->calls.size();
+
+    app.applicationDidEnterBackground();
+    frames(30);
+    EXPECT_EQ(director().frame(), frame);
+    EXPECT_EQ(mover->position(), stoppedAt);
+
+    app.applicationWillEnterForeground();
+    frames(1);
+    EXPECT_GT(mover->position().x, stoppedAt.x) << "the move resumes where it stopped";
+    frames(30);
+    EXPECT_NEAR(mover->position().x, 30, 0.01);
+    EXPECT_EQ(audio->calls.size(), audioCalls);
+}
+
+} // namespace

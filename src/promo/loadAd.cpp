@@ -57,6 +57,7 @@ void loadAd::showImage() {
     bar->setVisible(false);
     progressBar = coverNode->add(std::move(bar), kBarZOrder);
 
+    // "load" is for the host; the game reads it and "show" back but acts on neither.
     store.setInt("load", 1);
     store.getInt("load", 5);
     store.getInt("show", 1);

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <random>
 
 namespace hdtest {
@@ -32,6 +33,9 @@ TempDir::~TempDir() {
 }
 
 void EngineTest::SetUp() {
+    // No test may need a display or a sound device; ctest can only pass one variable through discovery.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     hd::setLogToStderr(false);
     director().reset();
     director().setAnimationInterval(1.0 / 30);

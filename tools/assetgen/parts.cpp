@@ -16,6 +16,15 @@ Pt lerp(Pt a, Pt b, double t) {
 
 } // namespace
 
+void dropPath(cairo_t* cr, double w, double h) {
+    cairo_move_to(cr, w / 2, h - 1);
+    cairo_curve_to(cr, w * 0.35, h * 0.6, 2, h * 0.45, 2, h * 0.33);
+    cairo_curve_to(cr, 2, h * 0.1, w * 0.25, 2, w / 2, 2);
+    cairo_curve_to(cr, w * 0.75, 2, w - 2, h * 0.1, w - 2, h * 0.33);
+    cairo_curve_to(cr, w - 2, h * 0.45, w * 0.65, h * 0.6, w / 2, h - 1);
+    cairo_close_path(cr);
+}
+
 double Random::next() {
     state_ ^= state_ << 13;
     state_ ^= state_ >> 17;

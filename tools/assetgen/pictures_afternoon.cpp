@@ -170,12 +170,7 @@ void addWashing(PictureBook& book) {
         double w = c.width(), h = c.height();
         c.shape(
             [&](cairo_t* cr) {
-                cairo_move_to(cr, w / 2, h - 1);
-                cairo_curve_to(cr, w * 0.35, h * 0.6, 2, h * 0.45, 2, h * 0.33);
-                cairo_curve_to(cr, 2, h * 0.1, w * 0.25, 2, w / 2, 2);
-                cairo_curve_to(cr, w * 0.75, 2, w - 2, h * 0.1, w - 2, h * 0.33);
-                cairo_curve_to(cr, w - 2, h * 0.45, w * 0.65, h * 0.6, w / 2, h - 1);
-                cairo_close_path(cr);
+                dropPath(cr, w, h);
             },
             {hex("#a8f0a8"), hex("#4cc35a"), hex("#2d7a33"), 2});
         c.ellipse(w * 0.38, h * 0.35, w * 0.1, h * 0.1, flat({1, 1, 1, 0.8}));

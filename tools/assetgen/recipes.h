@@ -46,6 +46,9 @@ extern const Rgb skin, skinShade, cheek, hairBrown, hairBlack, hairGold, white, 
     steel, steelDark, cream, sky;
 } // namespace palette
 
+// The outline of a drop filling a w x h picture, point up.
+void dropPath(cairo_t* cr, double w, double h);
+
 // --- Faces ---
 // A character whose closed-eyes overlay and mouth frames must sit exactly on its face.
 struct Character {

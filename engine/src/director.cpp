@@ -143,9 +143,11 @@ void Director::tick() {
     if (next_)
         collectActive(next_.get(), active);
     // Nodes removed by an earlier node's call-back are detached but not yet destroyed.
+    inActionPass_ = true;
     for (Node* node : active)
         if (node->isRunning())
             node->advanceActions(interval_);
+    inActionPass_ = false;
     for (Node* node : active)
         if (node->isRunning() && node->wantsUpdate())
             node->update(static_cast<float>(interval_));

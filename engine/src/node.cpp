@@ -113,6 +113,10 @@ Action* Node::runAction(std::unique_ptr<Action> action) {
     assert(action);
     Action* raw = action.get();
     raw->start(this);
+    // Run from a call-back of this frame's action pass, it waits for the next frame whichever
+    // node's call-back ran it, so timing never depends on where nodes sit in the tree.
+    Director& director = Director::instance();
+    raw->setFirstFrame(director.inActionPass() ? director.frame() + 1 : director.frame());
     actions_.push_back(std::move(action));
     return raw;
 }
@@ -158,12 +162,11 @@ void Node::scheduleOnce(std::function<void()> callback, float delay) {
 void Node::advanceActions(double dt) {
     if (actions_.empty())
         return;
-    // Actions started by a callback during this pass wait for the next frame.
-    std::size_t count = actions_.size();
+    long frame = Director::instance().frame();
     advancing_ = true;
-    for (std::size_t i = 0; i < count && i < actions_.size(); ++i) {
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
         Action* action = actions_[i].get();
-        if (action->isDone())
+        if (action->isDone() || action->firstFrame() > frame)
             continue;
         action->advance(dt);
         if (!running_)

@@ -193,7 +193,7 @@ protected:
         l.tap(t.eggs, "@eggPlate");
         l.dump(t.eggs + 1, "eggPlate");
         for (const char* egg : {"boilerEgg1", "boilerEgg2", "boilerEgg3", "boilerEgg4"})
-            l.dump(t.eggs + kEggsIn + 2, egg);
+            l.dump(t.eggs + kEggsIn + 3, egg);
         around(t.eggs + kBoilerOnReady, {"eggPlate", "pointingHand", "boilerSwitch"});
 
         l.tap(t.boilerOn, "@boiler");
@@ -353,7 +353,8 @@ TEST_F(MakingFoodGoldenPath, EggsGoIntoTheBoilerAndTheBoilerShakesWhileItBoils) 
     expectReadyAsProbed(*run);
     EXPECT_EQ(at("eggPlate", t.eggs + 1).value("actions", -1), 1) << "its pulse gave way";
     for (const char* egg : {"boilerEgg1", "boilerEgg2", "boilerEgg3", "boilerEgg4"})
-        EXPECT_EQ(at(egg, t.eggs + kEggsIn + 2).value("opacity", -1), 255) << egg;
+        // Run from a call-back, the 0.1 s fade starts in the next frame and takes three.
+        EXPECT_EQ(at(egg, t.eggs + kEggsIn + 3).value("opacity", -1), 255) << egg;
     long ready = t.eggs + kBoilerOnReady;
     EXPECT_EQ(at("eggPlate", ready - 1).value("picture", ""), "MakingFood/boiler/plate.png");
     EXPECT_EQ(at("eggPlate", ready).value("picture", ""), "MakingFood/plate/plate.png");

@@ -172,6 +172,17 @@ TEST_F(ActionTest, ActionsStartedByACallBackWaitForTheNextFrame) {
     EXPECT_EQ(fired, (std::vector<std::pair<std::string, long>>{{"inner", 4}}));
 }
 
+TEST_F(ActionTest, AnActionRunOnAnotherNodeFromACallBackAlsoWaitsWhereverThatNodeSits) {
+    Node* before = layer->add(std::make_unique<Node>(), -1);  // advanced before `node`
+    Node* after = layer->add(std::make_unique<Node>(), 1);    // advanced after it
+    node->runAction(sequence(delayTime(0.1), callFunc([&, this] {
+                                 before->runAction(sequence(delayTime(0.01), mark("before")));
+                                 after->runAction(sequence(delayTime(0.01), mark("after")));
+                             })));
+    frames(5);
+    EXPECT_EQ(fired, (std::vector<std::pair<std::string, long>>{{"before", 4}, {"after", 4}}));
+}
+
 TEST_F(ActionTest, ActionsAdvanceOnlyWhileTheNodeRuns) {
     auto detached = std::make_unique<Node>();
     detached->runAction(moveTo(0.1, {50, 50}));

@@ -41,11 +41,15 @@ public:
     Node* target() const { return target_; }
     void setTag(int tag) { tag_ = tag; }
     int tag() const { return tag_; }
+    // The first frame the action may advance in (the node sets it when the action is run).
+    void setFirstFrame(long frame) { firstFrame_ = frame; }
+    long firstFrame() const { return firstFrame_; }
 
 protected:
     Node* target_ = nullptr;
     bool done_ = false;
     int tag_ = -1;
+    long firstFrame_ = 0;
 };
 
 // An action with a known length, driven by progress from 0 to 1.

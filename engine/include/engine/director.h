@@ -84,6 +84,8 @@ public:
     void tick();
     // Game time in seconds and frames run.
     double time() const { return time_; }
+    // Whether the frame's actions are being advanced right now.
+    bool inActionPass() const { return inActionPass_; }
     long frame() const { return frame_; }
     // Draws the current frame with a backend.
     void draw(RenderBackend& backend);
@@ -110,6 +112,7 @@ private:
     std::vector<std::unique_ptr<Node>> graveyard_;
     double time_ = 0;
     long frame_ = 0;
+    bool inActionPass_ = false;
 };
 
 } // namespace hd

@@ -23,12 +23,13 @@ ParticleSystem* buildSceneSizedTree() {
         s->setContentSize({80, 80});
         s->setPosition({static_cast<float>(i * 4 % 960), static_cast<float>(i * 7 % 640)});
         if (i % 4 == 0)
-            s->runAction(repeatForever(sequence(moveBy(0.4, {10, 0}), scaleTo(0.3, 1.1f), delayTime(0.2),
-                                                callFunc([] {}), moveBy(0.4, {-10, 0}), scaleTo(0.3, 1.0f))));
+            s->runAction(repeatForever(sequence(moveBy(0.4, {10, 0}), scaleTo(0.3, 1.1f),
+                                                delayTime(0.2), callFunc([] {}),
+                                                moveBy(0.4, {-10, 0}), scaleTo(0.3, 1.0f))));
     }
     ParticleDef def;
     def.totalParticles = 1000;
-    def.emissionRate = 100000;  // fill up at once, then keep it full
+    def.emissionRate = 100000; // fill up at once, then keep it full
     def.life = 1000;
     def.speed = 20;
     def.angleVar = 180;

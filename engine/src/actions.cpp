@@ -13,9 +13,13 @@ namespace {
 // Sums of frame steps drift by a few ulps; a step counts as finished within this margin.
 constexpr double kEpsilon = 1e-7;
 
-float mix(float a, float b, double t) { return static_cast<float>(a + (b - a) * t); }
+float mix(float a, float b, double t) {
+    return static_cast<float>(a + (b - a) * t);
+}
 
-uint8_t clampByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t clampByte(double v) {
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 class Interval : public FiniteTimeAction {
 public:
@@ -49,9 +53,11 @@ public:
     void update(double t) override {
         double u = 1 - t;
         auto axis = [&](float p0, float p1, float p2, float p3) {
-            return static_cast<float>(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3);
+            return static_cast<float>(u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 +
+                                      t * t * t * p3);
         };
-        target_->setPosition({axis(from_.x, c1_.x, c2_.x, end_.x), axis(from_.y, c1_.y, c2_.y, end_.y)});
+        target_->setPosition(
+            {axis(from_.x, c1_.x, c2_.x, end_.x), axis(from_.y, c1_.y, c2_.y, end_.y)});
     }
 
 private:
@@ -77,7 +83,8 @@ private:
 
 class RotateTo : public Interval {
 public:
-    RotateTo(double d, float angle, bool relative) : Interval(d), angle_(angle), relative_(relative) {}
+    RotateTo(double d, float angle, bool relative)
+        : Interval(d), angle_(angle), relative_(relative) {}
     void start(Node* target) override {
         Interval::start(target);
         from_ = target->rotation();
@@ -111,7 +118,8 @@ public:
         from_ = target->color();
     }
     void update(double t) override {
-        target_->setColor({clampByte(from_.r + (to_.r - from_.r) * t), clampByte(from_.g + (to_.g - from_.g) * t),
+        target_->setColor({clampByte(from_.r + (to_.r - from_.r) * t),
+                           clampByte(from_.g + (to_.g - from_.g) * t),
                            clampByte(from_.b + (to_.b - from_.b) * t)});
     }
 
@@ -147,7 +155,8 @@ private:
 
 class Sequence : public FiniteTimeAction {
 public:
-    explicit Sequence(std::vector<ActionPtr> steps) : FiniteTimeAction(0), steps_(std::move(steps)) {
+    explicit Sequence(std::vector<ActionPtr> steps)
+        : FiniteTimeAction(0), steps_(std::move(steps)) {
         for (auto& s : steps_)
             duration_ += s->duration();
     }
@@ -179,7 +188,7 @@ public:
                 started_ = true;
             }
             double left = step->advance(remaining);
-            if (done_)  // the step's call-back stopped this sequence
+            if (done_) // the step's call-back stopped this sequence
                 return -1;
             if (left < 0)
                 return -1;
@@ -239,7 +248,9 @@ private:
 
 class Repeat : public FiniteTimeAction {
 public:
-    Repeat(ActionPtr inner, int times) : FiniteTimeAction(inner->duration() * std::max(times, 0)), inner_(std::move(inner)), times_(std::max(times, 0)) {}
+    Repeat(ActionPtr inner, int times)
+        : FiniteTimeAction(inner->duration() * std::max(times, 0)), inner_(std::move(inner)),
+          times_(std::max(times, 0)) {}
     void start(Node* target) override {
         FiniteTimeAction::start(target);
         count_ = 0;
@@ -364,7 +375,8 @@ double FiniteTimeAction::advance(double dt) {
     elapsed_ += dt;
     double t = duration_ > 0 ? std::min(1.0, elapsed_ / duration_) : 1.0;
     if (hold_) {
-        // Started with leftover time in this frame: show the progress, finish next frame at the earliest.
+        // Started with leftover time in this frame: show the progress, finish next frame at the
+        // earliest.
         hold_ = false;
         update(t);
         return -1;
@@ -380,28 +392,66 @@ double FiniteTimeAction::advance(double dt) {
     return -1;
 }
 
-ActionPtr moveTo(double d, Vec2 p) { return std::make_unique<MoveTo>(d, p, false); }
-ActionPtr moveBy(double d, Vec2 delta) { return std::make_unique<MoveTo>(d, delta, true); }
-ActionPtr bezierTo(double d, Vec2 c1, Vec2 c2, Vec2 end) { return std::make_unique<BezierTo>(d, c1, c2, end); }
-ActionPtr scaleTo(double d, float s) { return std::make_unique<ScaleTo>(d, s, s); }
-ActionPtr scaleTo(double d, float sx, float sy) { return std::make_unique<ScaleTo>(d, sx, sy); }
-ActionPtr rotateTo(double d, float deg) { return std::make_unique<RotateTo>(d, deg, false); }
-ActionPtr rotateBy(double d, float deg) { return std::make_unique<RotateTo>(d, deg, true); }
-ActionPtr fadeIn(double d) { return std::make_unique<FadeTo>(d, 255); }
-ActionPtr fadeOut(double d) { return std::make_unique<FadeTo>(d, 0); }
-ActionPtr fadeTo(double d, uint8_t o) { return std::make_unique<FadeTo>(d, o); }
-ActionPtr tintTo(double d, Color3 c) { return std::make_unique<TintTo>(d, c); }
-ActionPtr delayTime(double d) { return std::make_unique<Delay>(d); }
+ActionPtr moveTo(double d, Vec2 p) {
+    return std::make_unique<MoveTo>(d, p, false);
+}
+ActionPtr moveBy(double d, Vec2 delta) {
+    return std::make_unique<MoveTo>(d, delta, true);
+}
+ActionPtr bezierTo(double d, Vec2 c1, Vec2 c2, Vec2 end) {
+    return std::make_unique<BezierTo>(d, c1, c2, end);
+}
+ActionPtr scaleTo(double d, float s) {
+    return std::make_unique<ScaleTo>(d, s, s);
+}
+ActionPtr scaleTo(double d, float sx, float sy) {
+    return std::make_unique<ScaleTo>(d, sx, sy);
+}
+ActionPtr rotateTo(double d, float deg) {
+    return std::make_unique<RotateTo>(d, deg, false);
+}
+ActionPtr rotateBy(double d, float deg) {
+    return std::make_unique<RotateTo>(d, deg, true);
+}
+ActionPtr fadeIn(double d) {
+    return std::make_unique<FadeTo>(d, 255);
+}
+ActionPtr fadeOut(double d) {
+    return std::make_unique<FadeTo>(d, 0);
+}
+ActionPtr fadeTo(double d, uint8_t o) {
+    return std::make_unique<FadeTo>(d, o);
+}
+ActionPtr tintTo(double d, Color3 c) {
+    return std::make_unique<TintTo>(d, c);
+}
+ActionPtr delayTime(double d) {
+    return std::make_unique<Delay>(d);
+}
 ActionPtr callFunc(std::function<void()> f) {
     return std::make_unique<Instant>([f = std::move(f)](Node*) { f(); });
 }
-ActionPtr show() { return std::make_unique<Instant>([](Node* n) { n->setVisible(true); }); }
-ActionPtr hide() { return std::make_unique<Instant>([](Node* n) { n->setVisible(false); }); }
-ActionPtr place(Vec2 p) { return std::make_unique<Instant>([p](Node* n) { n->setPosition(p); }); }
-ActionPtr removeSelf() { return std::make_unique<Instant>([](Node* n) { n->removeFromParent(); }); }
-ActionPtr sequence(std::vector<ActionPtr> steps) { return std::make_unique<Sequence>(std::move(steps)); }
-ActionPtr repeat(ActionPtr a, int times) { return std::make_unique<Repeat>(std::move(a), times); }
-std::unique_ptr<Action> repeatForever(ActionPtr a) { return std::make_unique<RepeatForever>(std::move(a)); }
+ActionPtr show() {
+    return std::make_unique<Instant>([](Node* n) { n->setVisible(true); });
+}
+ActionPtr hide() {
+    return std::make_unique<Instant>([](Node* n) { n->setVisible(false); });
+}
+ActionPtr place(Vec2 p) {
+    return std::make_unique<Instant>([p](Node* n) { n->setPosition(p); });
+}
+ActionPtr removeSelf() {
+    return std::make_unique<Instant>([](Node* n) { n->removeFromParent(); });
+}
+ActionPtr sequence(std::vector<ActionPtr> steps) {
+    return std::make_unique<Sequence>(std::move(steps));
+}
+ActionPtr repeat(ActionPtr a, int times) {
+    return std::make_unique<Repeat>(std::move(a), times);
+}
+std::unique_ptr<Action> repeatForever(ActionPtr a) {
+    return std::make_unique<RepeatForever>(std::move(a));
+}
 
 namespace easing {
 
@@ -448,7 +498,9 @@ double bounceInOut(double t) {
     return bounceTime(t * 2 - 1) * 0.5 + 0.5;
 }
 
-double cubicIn(double t) { return t * t * t; }
+double cubicIn(double t) {
+    return t * t * t;
+}
 double cubicOut(double t) {
     t -= 1;
     return t * t * t + 1;
@@ -463,13 +515,24 @@ double cubicInOut(double t) {
 
 } // namespace easing
 
-ActionPtr easeExponentialInOut(ActionPtr a) { return std::make_unique<Ease>(std::move(a), easing::exponentialInOut); }
-ActionPtr easeElasticInOut(ActionPtr a, float period) {
-    return std::make_unique<Ease>(std::move(a), [period](double t) { return easing::elasticInOut(t, period); });
+ActionPtr easeExponentialInOut(ActionPtr a) {
+    return std::make_unique<Ease>(std::move(a), easing::exponentialInOut);
 }
-ActionPtr easeBounceInOut(ActionPtr a) { return std::make_unique<Ease>(std::move(a), easing::bounceInOut); }
-ActionPtr easeCubicIn(ActionPtr a) { return std::make_unique<Ease>(std::move(a), easing::cubicIn); }
-ActionPtr easeCubicOut(ActionPtr a) { return std::make_unique<Ease>(std::move(a), easing::cubicOut); }
-ActionPtr easeCubicInOut(ActionPtr a) { return std::make_unique<Ease>(std::move(a), easing::cubicInOut); }
+ActionPtr easeElasticInOut(ActionPtr a, float period) {
+    return std::make_unique<Ease>(std::move(a),
+                                  [period](double t) { return easing::elasticInOut(t, period); });
+}
+ActionPtr easeBounceInOut(ActionPtr a) {
+    return std::make_unique<Ease>(std::move(a), easing::bounceInOut);
+}
+ActionPtr easeCubicIn(ActionPtr a) {
+    return std::make_unique<Ease>(std::move(a), easing::cubicIn);
+}
+ActionPtr easeCubicOut(ActionPtr a) {
+    return std::make_unique<Ease>(std::move(a), easing::cubicOut);
+}
+ActionPtr easeCubicInOut(ActionPtr a) {
+    return std::make_unique<Ease>(std::move(a), easing::cubicInOut);
+}
 
 } // namespace hd

@@ -1,10 +1,10 @@
 #include "engine/app.h"
 
 #include "engine/audio.h"
-#include "engine/net.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/net.h"
 #include "engine/scenario.h"
 #include "engine/tasks.h"
 #include "engine/textures.h"
@@ -33,12 +33,13 @@ struct FrameStep {
     bool tick = true;
     std::string screenshot;
     std::optional<std::string> dump;
-    double idleSeconds = -1;  // >= 0: real-time frames until the network is quiet
+    double idleSeconds = -1; // >= 0: real-time frames until the network is quiet
 };
 
 class ScriptPlayer {
 public:
-    explicit ScriptPlayer(std::vector<ScriptCommand> commands) : commands_(commands.begin(), commands.end()) {}
+    explicit ScriptPlayer(std::vector<ScriptCommand> commands)
+        : commands_(commands.begin(), commands.end()) {}
     bool finished() const { return steps_.empty() && commands_.empty(); }
 
     // The next step; an unknown node name fills `error`.
@@ -107,7 +108,10 @@ private:
         case Kind::Up:
             if (!resolve(c.from, c.line, a, error))
                 return false;
-            steps_.push_back(touch(c.kind == Kind::Down ? E::TouchDown : c.kind == Kind::Move ? E::TouchMove : E::TouchUp, a));
+            steps_.push_back(touch(c.kind == Kind::Down   ? E::TouchDown
+                                   : c.kind == Kind::Move ? E::TouchMove
+                                                          : E::TouchUp,
+                                   a));
             return true;
         case Kind::Drag: {
             if (!resolve(c.from, c.line, a, error) || !resolve(c.to, c.line, b, error))
@@ -156,15 +160,21 @@ KeyCode keyFor(SDL_Keycode key) {
     switch (key) {
     case SDLK_ESCAPE:
     case SDLK_BACKSPACE:
-    case SDLK_AC_BACK: return KeyCode::Back;
-    default: return KeyCode::Other;
+    case SDLK_AC_BACK:
+        return KeyCode::Back;
+    default:
+        return KeyCode::Other;
     }
 }
 
 } // namespace
 
-void setContextAttributes(const ContextAttributes& attributes) { g_attributes = attributes; }
-ContextAttributes contextAttributes() { return g_attributes; }
+void setContextAttributes(const ContextAttributes& attributes) {
+    g_attributes = attributes;
+}
+ContextAttributes contextAttributes() {
+    return g_attributes;
+}
 
 void endProcess(int status) {
     g_exitStatus = status;
@@ -177,7 +187,8 @@ std::string runUsage(const char* program) {
            " [--feed-url URL] [--fullscreen] [--size WxH]\n";
 }
 
-std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, RunOptions o, std::string& error) {
+std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, RunOptions o,
+                                          std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -211,7 +222,8 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
             std::string size;
             if (!value(size))
                 return std::nullopt;
-            if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
+            if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 ||
+                o.height <= 0) {
                 error = "bad --size " + size;
                 return std::nullopt;
             }
@@ -286,9 +298,10 @@ int runApplication(Application& app, const RunOptions& options) {
     std::unique_ptr<RenderBackend> backend;
     if (!options.headless) {
         std::string title = director.view() ? director.view()->name() : "helping-day";
-        Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                  options.height, flags);
+        Uint32 flags =
+            SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
         if (!window) {
             HD_LOGE("runner", "cannot open a window: %s", SDL_GetError());
             g_exitStatus = 1;
@@ -321,11 +334,15 @@ int runApplication(Application& app, const RunOptions& options) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 switch (e.type) {
-                case SDL_QUIT: director.end(); break;
+                case SDL_QUIT:
+                    director.end();
+                    break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                        e.window.event == SDL_WINDOWEVENT_HIDDEN)
                         app.applicationDidEnterBackground();
-                    else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                             e.window.event == SDL_WINDOWEVENT_SHOWN)
                         app.applicationWillEnterForeground();
                     else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         updateFrameSize();
@@ -334,14 +351,16 @@ int runApplication(Application& app, const RunOptions& options) {
                 case SDL_MOUSEBUTTONUP:
                 case SDL_MOUSEMOTION: {
                     // Touches arrive as finger events; their mouse copies would deliver them twice.
-                    if ((e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID)
+                    if ((e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) ==
+                        SDL_TOUCH_MOUSEID)
                         break;
                     if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_LEFT)
                         break;
                     if (e.type == SDL_MOUSEMOTION && !mouseDown)
                         break;
-                    Vec2 px = e.type == SDL_MOUSEMOTION ? Vec2{float(e.motion.x), float(e.motion.y)}
-                                                        : Vec2{float(e.button.x), float(e.button.y)};
+                    Vec2 px = e.type == SDL_MOUSEMOTION
+                                  ? Vec2{float(e.motion.x), float(e.motion.y)}
+                                  : Vec2{float(e.button.x), float(e.button.y)};
                     if (!director.view())
                         break;
                     auto kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::TouchDown
@@ -350,7 +369,8 @@ int runApplication(Application& app, const RunOptions& options) {
                     if (kind == InputEvent::Kind::TouchUp && !mouseDown)
                         break;
                     mouseDown = kind != InputEvent::Kind::TouchUp;
-                    director.queueInput({kind, director.view()->screenToDesign(px), KeyCode::Other});
+                    director.queueInput(
+                        {kind, director.view()->screenToDesign(px), KeyCode::Other});
                     break;
                 }
                 case SDL_FINGERDOWN:
@@ -363,18 +383,21 @@ int runApplication(Application& app, const RunOptions& options) {
                     auto kind = e.type == SDL_FINGERDOWN ? InputEvent::Kind::TouchDown
                                 : e.type == SDL_FINGERUP ? InputEvent::Kind::TouchUp
                                                          : InputEvent::Kind::TouchMove;
-                    director.queueInput({kind, director.view()->screenToDesign(px), KeyCode::Other});
+                    director.queueInput(
+                        {kind, director.view()->screenToDesign(px), KeyCode::Other});
                     break;
                 }
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
                     if (e.key.repeat)
                         break;
-                    director.queueInput({e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp,
+                    director.queueInput({e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown
+                                                               : InputEvent::Kind::KeyUp,
                                          {},
                                          keyFor(e.key.keysym.sym)});
                     break;
-                default: break;
+                default:
+                    break;
                 }
             }
         }
@@ -408,7 +431,9 @@ int runApplication(Application& app, const RunOptions& options) {
                 while (isBusy() && Clock::now() < until && !director.hasEnded()) {
                     auto start = Clock::now();
                     director.tick();
-                    maxFrameMs = std::max(maxFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                    maxFrameMs = std::max(
+                        maxFrameMs,
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
                     std::this_thread::sleep_until(start + interval);
                 }
             }
@@ -426,15 +451,17 @@ int runApplication(Application& app, const RunOptions& options) {
             frameStart += std::chrono::duration_cast<Clock::duration>(interval);
             auto now = Clock::now();
             if (frameStart < now)
-                frameStart = now;  // fell behind: do not try to catch up with a burst of frames
+                frameStart = now; // fell behind: do not try to catch up with a burst of frames
             std::this_thread::sleep_until(frameStart);
         }
     }
 
     long frames = director.frame();
-    // Tearing down runs the last queued tasks (log lines from workers among them); the end line stays last.
+    // Tearing down runs the last queued tasks (log lines from workers among them); the end line
+    // stays last.
     director.reset();
-    trace::emit("end", {{"frames", frames}, {"max_frame_ms", maxFrameMs}, {"status", g_exitStatus}});
+    trace::emit("end",
+                {{"frames", frames}, {"max_frame_ms", maxFrameMs}, {"status", g_exitStatus}});
     backend.reset();
     if (window)
         SDL_DestroyWindow(window);

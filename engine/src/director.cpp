@@ -11,7 +11,9 @@
 
 namespace hd {
 
-void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) { design_ = {width, height}; }
+void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+    design_ = {width, height};
+}
 
 Vec2 View::screenToDesign(Vec2 pixel) const {
     float sx = frame_.width > 0 ? design_.width / frame_.width : 1;
@@ -36,7 +38,8 @@ namespace {
 std::string sceneName(Scene* scene) {
     if (!scene)
         return "";
-    Node* subject = scene->children().empty() ? static_cast<Node*>(scene) : scene->children().front().get();
+    Node* subject =
+        scene->children().empty() ? static_cast<Node*>(scene) : scene->children().front().get();
     int status = 0;
     char* demangled = abi::__cxa_demangle(typeid(*subject).name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : typeid(*subject).name();
@@ -179,7 +182,9 @@ void Director::draw(RenderBackend& backend) {
     backend.drawFrame(queue, fade);
 }
 
-void Director::destroyLater(std::unique_ptr<Node> node) { graveyard_.push_back(std::move(node)); }
+void Director::destroyLater(std::unique_ptr<Node> node) {
+    graveyard_.push_back(std::move(node));
+}
 
 void Director::collectGarbage() {
     // Destructors may remove further nodes; keep going until nothing is left.

@@ -21,11 +21,21 @@ std::string g_writable;
 
 } // namespace
 
-void setAssetRoot(const std::string& root) { g_root = withSeparator(root); }
-const std::string& assetRoot() { return g_root; }
-void addSearchPath(const std::string& folder) { g_searchPaths.push_back(withSeparator(folder)); }
-void clearSearchPaths() { g_searchPaths.clear(); }
-const std::vector<std::string>& searchPaths() { return g_searchPaths; }
+void setAssetRoot(const std::string& root) {
+    g_root = withSeparator(root);
+}
+const std::string& assetRoot() {
+    return g_root;
+}
+void addSearchPath(const std::string& folder) {
+    g_searchPaths.push_back(withSeparator(folder));
+}
+void clearSearchPaths() {
+    g_searchPaths.clear();
+}
+const std::vector<std::string>& searchPaths() {
+    return g_searchPaths;
+}
 
 std::optional<std::string> resolve(const std::string& name) {
     if (name.empty())
@@ -56,14 +66,17 @@ std::optional<std::string> readText(const std::string& name) {
     return out.str();
 }
 
-void setWritablePath(const std::string& folder) { g_writable = withSeparator(folder); }
+void setWritablePath(const std::string& folder) {
+    g_writable = withSeparator(folder);
+}
 
 std::string writablePath() {
     if (g_writable.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
         // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
-        std::string base = xdg && *xdg == '/' ? std::string(xdg) : std::string(home ? home : ".") + "/.local/share";
+        std::string base = xdg && *xdg == '/' ? std::string(xdg)
+                                              : std::string(home ? home : ".") + "/.local/share";
         g_writable = withSeparator(base + "/helping-day");
     }
     std::error_code ec;

@@ -114,7 +114,7 @@ void EventDispatcher::dispatchTouch(const InputEvent& event, Node* scene) {
             // Copied: the callback may add listeners and move the entry.
             auto began = entry->def.onBegan;
             bool claimed = began ? began(current_) : false;
-            entry = entryFor(id);  // the callback may have removed listeners
+            entry = entryFor(id); // the callback may have removed listeners
             if (claimed && entry) {
                 claimed_.push_back(id);
                 if (entry->def.swallow)
@@ -136,11 +136,11 @@ void EventDispatcher::dispatchTouch(const InputEvent& event, Node* scene) {
         TouchEntry* entry = entryFor(id);
         if (!entry)
             continue;
-        auto& handler = event.kind == Kind::TouchMove  ? entry->def.onMoved
+        auto& handler = event.kind == Kind::TouchMove ? entry->def.onMoved
                         : event.kind == Kind::TouchUp ? entry->def.onEnded
                                                       : entry->def.onCancelled;
         if (handler) {
-            auto copy = handler;  // the handler may remove its own listener
+            auto copy = handler; // the handler may remove its own listener
             copy(current_);
         }
     }
@@ -151,12 +151,15 @@ void EventDispatcher::dispatchKey(const InputEvent& event) {
     for (std::size_t i = 0; i < keys_.size(); ++i)
         if (!keys_[i].removed)
             order.push_back({keys_[i].priority, keys_[i].id});
-    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [priority, id] : order) {
-        auto it = std::find_if(keys_.begin(), keys_.end(), [id](auto& k) { return k.id == id && !k.removed; });
+        auto it = std::find_if(keys_.begin(), keys_.end(),
+                               [id](auto& k) { return k.id == id && !k.removed; });
         if (it == keys_.end())
             continue;
-        auto handler = event.kind == InputEvent::Kind::KeyDown ? it->def.onPressed : it->def.onReleased;
+        auto handler =
+            event.kind == InputEvent::Kind::KeyDown ? it->def.onPressed : it->def.onReleased;
         if (handler)
             handler(event.key);
     }

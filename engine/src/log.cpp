@@ -25,10 +25,14 @@ LogState& state() {
 
 const char* priorityName(LogPriority p) {
     switch (p) {
-    case LogPriority::Debug: return "D";
-    case LogPriority::Info: return "I";
-    case LogPriority::Warn: return "W";
-    case LogPriority::Error: return "E";
+    case LogPriority::Debug:
+        return "D";
+    case LogPriority::Info:
+        return "I";
+    case LogPriority::Warn:
+        return "W";
+    case LogPriority::Error:
+        return "E";
     }
     return "?";
 }
@@ -41,7 +45,8 @@ void logPrint(LogPriority priority, const char* tag, const char* format, ...) {
     va_start(args, format);
     int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    std::string text = n < 0 ? std::string() : std::string(buffer, std::min<size_t>(n, sizeof buffer - 1));
+    std::string text =
+        n < 0 ? std::string() : std::string(buffer, std::min<size_t>(n, sizeof buffer - 1));
 
     // Sinks may log themselves (a trace writer reporting a full disk), so call
     // them on a copy taken outside the lock.

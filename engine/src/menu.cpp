@@ -12,7 +12,8 @@ std::unique_ptr<MenuItem> MenuItem::create(MenuItemDef def) {
     auto normal = Sprite::create(SpriteDef{.picture = def.normal, .anchor = {0, 0}});
     item->setContentSize(normal->contentSize());
     item->normal_ = item->add(std::move(normal));
-    auto pressed = Sprite::create(SpriteDef{.picture = def.pressed.empty() ? def.normal : def.pressed, .anchor = {0, 0}});
+    auto pressed = Sprite::create(
+        SpriteDef{.picture = def.pressed.empty() ? def.normal : def.pressed, .anchor = {0, 0}});
     pressed->setVisible(false);
     item->pressed_ = item->add(std::move(pressed));
     return item;
@@ -27,7 +28,7 @@ void MenuItem::setSelected(bool selected) {
 
 void MenuItem::activate() {
     if (enabled_ && callback_) {
-        auto callback = callback_;  // the callback may destroy the menu
+        auto callback = callback_; // the callback may destroy the menu
         callback(this);
     }
 }
@@ -38,7 +39,9 @@ std::unique_ptr<Menu> Menu::create() {
     return menu;
 }
 
-MenuItem* Menu::addItem(std::unique_ptr<MenuItem> item, int z) { return add(std::move(item), z); }
+MenuItem* Menu::addItem(std::unique_ptr<MenuItem> item, int z) {
+    return add(std::move(item), z);
+}
 
 MenuItem* Menu::itemAt(Vec2 world) const {
     auto sorted = sortedChildren();

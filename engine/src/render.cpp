@@ -12,25 +12,34 @@
 
 namespace hd {
 
-void RenderQueue::push(DrawCommand command) { commands_.push_back(std::move(command)); }
+void RenderQueue::push(DrawCommand command) {
+    commands_.push_back(std::move(command));
+}
 
-void RenderQueue::pushQuad(const Texture* texture, const Affine& world, Rect local, Rect uv, Color3 color,
-                           uint8_t opacity, BlendMode blend, float globalZ) {
+void RenderQueue::pushQuad(const Texture* texture, const Affine& world, Rect local, Rect uv,
+                           Color3 color, uint8_t opacity, BlendMode blend, float globalZ) {
     DrawCommand command{texture, blend, globalZ, {}, true, {world, local, uv, color, opacity}};
-    Vec2 corners[4] = {{local.minX(), local.minY()}, {local.maxX(), local.minY()},
-                       {local.maxX(), local.maxY()}, {local.minX(), local.maxY()}};
+    Vec2 corners[4] = {{local.minX(), local.minY()},
+                       {local.maxX(), local.minY()},
+                       {local.maxX(), local.maxY()},
+                       {local.minX(), local.maxY()}};
     // Texture v runs down the picture while node y runs up.
-    Vec2 uvs[4] = {{uv.minX(), uv.maxY()}, {uv.maxX(), uv.maxY()}, {uv.maxX(), uv.minY()}, {uv.minX(), uv.minY()}};
+    Vec2 uvs[4] = {{uv.minX(), uv.maxY()},
+                   {uv.maxX(), uv.maxY()},
+                   {uv.maxX(), uv.minY()},
+                   {uv.minX(), uv.minY()}};
     const int order[6] = {0, 1, 2, 0, 2, 3};
     command.vertices.reserve(6);
     for (int i : order)
-        command.vertices.push_back({world.apply(corners[i]), uvs[i], color.r, color.g, color.b, opacity});
+        command.vertices.push_back(
+            {world.apply(corners[i]), uvs[i], color.r, color.g, color.b, opacity});
     commands_.push_back(std::move(command));
 }
 
 const std::vector<DrawCommand>& RenderQueue::sorted() {
-    std::stable_sort(commands_.begin(), commands_.end(),
-                     [](const DrawCommand& a, const DrawCommand& b) { return a.globalZ < b.globalZ; });
+    std::stable_sort(
+        commands_.begin(), commands_.end(),
+        [](const DrawCommand& a, const DrawCommand& b) { return a.globalZ < b.globalZ; });
     return commands_;
 }
 
@@ -44,7 +53,8 @@ public:
             if (!renderer_)
                 renderer_ = SDL_CreateRenderer(window, -1, 0);
         } else {
-            surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+            surface_ =
+                SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
             if (surface_)
                 renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
@@ -69,8 +79,10 @@ public:
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         for (const DrawCommand& command : queue.sorted()) {
-            SDL_Texture* texture = command.texture ? command.texture->gpuTexture(renderer_) : nullptr;
-            SDL_BlendMode mode = command.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+            SDL_Texture* texture =
+                command.texture ? command.texture->gpuTexture(renderer_) : nullptr;
+            SDL_BlendMode mode =
+                command.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
             if (texture)
                 SDL_SetTextureBlendMode(texture, mode);
             else
@@ -96,7 +108,8 @@ public:
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!shot)
             return false;
-        bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
+        bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                       shot->pitch) == 0 &&
                   IMG_SavePNG(shot, path.c_str()) == 0;
         SDL_FreeSurface(shot);
         if (!ok)
@@ -116,9 +129,9 @@ private:
         float dx = -m.c * ht * sx, dy = m.d * ht * sy;
         float width = std::sqrt(rx * rx + ry * ry), height = std::sqrt(dx * dx + dy * dy);
         if (width < 1e-4f || height < 1e-4f)
-            return true;  // nothing to see
+            return true; // nothing to see
         if (std::fabs(rx * dx + ry * dy) > 1e-3f * width * height)
-            return false;  // skewed: only triangles can draw it
+            return false; // skewed: only triangles can draw it
         int flip = SDL_FLIP_NONE;
         // Down should be right turned a quarter clockwise; otherwise the picture is mirrored.
         if (-ry * dx + rx * dy < 0)
@@ -127,7 +140,8 @@ private:
             flip ^= SDL_FLIP_HORIZONTAL;
         if (q.uv.size.height < 0)
             flip ^= SDL_FLIP_VERTICAL;
-        float tw = static_cast<float>(command.texture->width()), th = static_cast<float>(command.texture->height());
+        float tw = static_cast<float>(command.texture->width()),
+              th = static_cast<float>(command.texture->height());
         float u0 = std::min(q.uv.minX(), q.uv.maxX()), v0 = std::min(q.uv.minY(), q.uv.maxY());
         SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
                      static_cast<int>(std::lround(std::fabs(q.uv.size.width) * tw)),
@@ -140,30 +154,37 @@ private:
         double angle = std::atan2(ry, rx) * 180.0 / 3.14159265358979323846;
         SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
         SDL_SetTextureAlphaMod(texture, q.opacity);
-        SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, &pivot, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(renderer_, texture, &src, &dst, angle, &pivot,
+                          static_cast<SDL_RendererFlip>(flip));
         return true;
     }
 
     // Draws triangles, split into small pieces so no triangle spans much of the screen.
-    void drawTriangles(const DrawCommand& command, SDL_Texture* texture, float sx, float sy, int h) {
+    void drawTriangles(const DrawCommand& command, SDL_Texture* texture, float sx, float sy,
+                       int h) {
         if (texture) {
             SDL_SetTextureColorMod(texture, 255, 255, 255);
             SDL_SetTextureAlphaMod(texture, 255);
         }
         std::vector<SDL_Vertex> out;
         auto toScreen = [&](const Vertex& v) {
-            return SDL_Vertex{{v.position.x * sx, h - v.position.y * sy}, {v.r, v.g, v.b, v.a}, {v.uv.x, v.uv.y}};
+            return SDL_Vertex{
+                {v.position.x * sx, h - v.position.y * sy}, {v.r, v.g, v.b, v.a}, {v.uv.x, v.uv.y}};
         };
         auto mid = [](const SDL_Vertex& a, const SDL_Vertex& b) {
-            return SDL_Vertex{{(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
-                              {static_cast<Uint8>((a.color.r + b.color.r) / 2), static_cast<Uint8>((a.color.g + b.color.g) / 2),
-                               static_cast<Uint8>((a.color.b + b.color.b) / 2), static_cast<Uint8>((a.color.a + b.color.a) / 2)},
-                              {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+            return SDL_Vertex{
+                {(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
+                {static_cast<Uint8>((a.color.r + b.color.r) / 2),
+                 static_cast<Uint8>((a.color.g + b.color.g) / 2),
+                 static_cast<Uint8>((a.color.b + b.color.b) / 2),
+                 static_cast<Uint8>((a.color.a + b.color.a) / 2)},
+                {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
         };
         std::function<void(const SDL_Vertex&, const SDL_Vertex&, const SDL_Vertex&, int)> split =
             [&](const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) {
                 auto extent = [](const SDL_Vertex& p, const SDL_Vertex& q) {
-                    return std::max(std::fabs(p.position.x - q.position.x), std::fabs(p.position.y - q.position.y));
+                    return std::max(std::fabs(p.position.x - q.position.x),
+                                    std::fabs(p.position.y - q.position.y));
                 };
                 if (depth >= 6 || std::max({extent(a, b), extent(b, c), extent(c, a)}) <= 128) {
                     out.insert(out.end(), {a, b, c});
@@ -179,7 +200,8 @@ private:
         for (std::size_t i = 0; i + 2 < v.size(); i += 3)
             split(toScreen(v[i]), toScreen(v[i + 1]), toScreen(v[i + 2]), 0);
         if (!out.empty())
-            SDL_RenderGeometry(renderer_, texture, out.data(), static_cast<int>(out.size()), nullptr, 0);
+            SDL_RenderGeometry(renderer_, texture, out.data(), static_cast<int>(out.size()),
+                               nullptr, 0);
     }
 
     int width_, height_;

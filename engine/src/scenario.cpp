@@ -36,7 +36,8 @@ bool parsePoint(const std::vector<std::string>& tokens, std::size_t& i, ScriptPo
 
 } // namespace
 
-std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text, std::string& error) {
+std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
+                                                        std::string& error) {
     std::vector<ScriptCommand> commands;
     std::istringstream in(text);
     std::string raw;
@@ -62,13 +63,17 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
             ok = tokens.size() == 2 && parseNumber(tokens[1], c.seconds) && c.seconds >= 0;
             i = tokens.size();
         } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
-            c.kind = verb == "tap" ? Kind::Tap : verb == "down" ? Kind::Down : verb == "move" ? Kind::Move : Kind::Up;
+            c.kind = verb == "tap"    ? Kind::Tap
+                     : verb == "down" ? Kind::Down
+                     : verb == "move" ? Kind::Move
+                                      : Kind::Up;
             ok = parsePoint(tokens, i, c.from);
         } else if (verb == "drag") {
             c.kind = Kind::Drag;
             double steps = 0;
-            ok = parsePoint(tokens, i, c.from) && parsePoint(tokens, i, c.to) && i < tokens.size() &&
-                 parseNumber(tokens[i], steps) && steps >= 0 && steps == static_cast<int>(steps);
+            ok = parsePoint(tokens, i, c.from) && parsePoint(tokens, i, c.to) &&
+                 i < tokens.size() && parseNumber(tokens[i], steps) && steps >= 0 &&
+                 steps == static_cast<int>(steps);
             c.steps = static_cast<int>(steps);
             ++i;
         } else if (verb == "back") {
@@ -103,8 +108,12 @@ namespace {
 std::function<bool()> g_busyProbe;
 } // namespace
 
-void setBusyProbe(std::function<bool()> probe) { g_busyProbe = std::move(probe); }
-bool isBusy() { return g_busyProbe && g_busyProbe(); }
+void setBusyProbe(std::function<bool()> probe) {
+    g_busyProbe = std::move(probe);
+}
+bool isBusy() {
+    return g_busyProbe && g_busyProbe();
+}
 
 static Node* findNamed(const std::string& name) {
     Director& d = Director::instance();
@@ -122,7 +131,8 @@ std::optional<Vec2> namedNodeCentre(const std::string& name) {
 }
 
 static void dumpOne(Node* node) {
-    Vec2 world = node->parent() ? node->parent()->convertToWorldSpace(node->position()) : node->position();
+    Vec2 world =
+        node->parent() ? node->parent()->convertToWorldSpace(node->position()) : node->position();
     auto* sprite = dynamic_cast<Sprite*>(node);
     trace::emit("node", {{"name", node->name()},
                          {"picture", sprite ? sprite->pictureName() : ""},

@@ -8,7 +8,8 @@
 
 namespace hd {
 
-Texture::Texture(SDL_Surface* surface, std::string path) : surface_(surface), path_(std::move(path)) {
+Texture::Texture(SDL_Surface* surface, std::string path)
+    : surface_(surface), path_(std::move(path)) {
     if (surface_) {
         width_ = surface_->w;
         height_ = surface_->h;
@@ -58,7 +59,9 @@ TexturePtr TextureCache::get(const std::string& name) {
     return texture;
 }
 
-void TextureCache::removeAll() { cache_.clear(); }
+void TextureCache::removeAll() {
+    cache_.clear();
+}
 
 TextureCache& textureCache() {
     static TextureCache cache;
@@ -93,7 +96,9 @@ void Sprite::setTextureKeepRect(const std::string& picture) {
 void Sprite::setTexture(TexturePtr texture) {
     texture_ = std::move(texture);
     if (texture_) {
-        setTextureRect({{0, 0}, {static_cast<float>(texture_->width()), static_cast<float>(texture_->height())}});
+        setTextureRect(
+            {{0, 0},
+             {static_cast<float>(texture_->width()), static_cast<float>(texture_->height())}});
     } else {
         setTextureRect({});
     }
@@ -108,10 +113,12 @@ void Sprite::draw(RenderQueue& queue, const Affine& world) {
     if (!texture_ || opacity() == 0)
         return;
     float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
-    Rect uv{{textureRect_.origin.x / w, textureRect_.origin.y / h}, {textureRect_.size.width / w, textureRect_.size.height / h}};
+    Rect uv{{textureRect_.origin.x / w, textureRect_.origin.y / h},
+            {textureRect_.size.width / w, textureRect_.size.height / h}};
     if (flippedX())
         uv = {{uv.maxX(), uv.origin.y}, {-uv.size.width, uv.size.height}};
-    queue.pushQuad(texture_.get(), world, {{0, 0}, contentSize()}, uv, color(), opacity(), blend_, globalZOrder());
+    queue.pushQuad(texture_.get(), world, {{0, 0}, contentSize()}, uv, color(), opacity(), blend_,
+                   globalZOrder());
 }
 
 namespace {
@@ -119,8 +126,8 @@ namespace {
 class Animate : public FiniteTimeAction {
 public:
     Animate(std::vector<std::string> pictures, double perFrame, int loops)
-        : FiniteTimeAction(perFrame * pictures.size() * std::max(loops, 0)), pictures_(std::move(pictures)),
-          loops_(std::max(loops, 0)) {}
+        : FiniteTimeAction(perFrame * pictures.size() * std::max(loops, 0)),
+          pictures_(std::move(pictures)), loops_(std::max(loops, 0)) {}
     void update(double t) override {
         auto* sprite = dynamic_cast<Sprite*>(target_);
         if (!sprite || pictures_.empty() || loops_ == 0)

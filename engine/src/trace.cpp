@@ -24,7 +24,9 @@ void close() {
     }
 }
 
-bool active() { return g_file != nullptr; }
+bool active() {
+    return g_file != nullptr;
+}
 
 void setClock(double seconds, long frame) {
     g_time = seconds;

@@ -39,17 +39,22 @@ Promotion* Promotion::getInstance() {
     return s_instance;
 }
 
-void Promotion::setFeedAddress(const std::string& address) { feedAddressSetting() = address; }
-const std::string& Promotion::feedAddress() { return feedAddressSetting(); }
+void Promotion::setFeedAddress(const std::string& address) {
+    feedAddressSetting() = address;
+}
+const std::string& Promotion::feedAddress() {
+    return feedAddressSetting();
+}
 
 Promotion::Promotion() : downloader(std::make_shared<hd::Downloader>()) {}
 
 void Promotion::callForLinks() {
     if (hd::defaultStore().getBool("downloadBigBanner", false))
         return;
-    hd::HttpClient::shared().send({.url = feedAddress(), .tag = kRequestTag, .handler = [this](const hd::HttpResponse& r) {
-                                       onHttpRequestCompletedBigBanner(&hd::HttpClient::shared(), r);
-                                   }});
+    hd::HttpClient::shared().send(
+        {.url = feedAddress(), .tag = kRequestTag, .handler = [this](const hd::HttpResponse& r) {
+             onHttpRequestCompletedBigBanner(&hd::HttpClient::shared(), r);
+         }});
     // The timeout belongs to the shared client, so it governs the requests sent after this one.
     hd::HttpClient::shared().setConnectTimeout(4);
 }
@@ -61,9 +66,10 @@ void Promotion::callforMoreApps() {
         return;
     }
     HD_LOGD(kTag, "11.2");
-    hd::HttpClient::shared().send({.url = feedAddress(), .tag = kRequestTag, .handler = [this](const hd::HttpResponse& r) {
-                                       onHttpRequestCompletedMoreApps(&hd::HttpClient::shared(), r);
-                                   }});
+    hd::HttpClient::shared().send(
+        {.url = feedAddress(), .tag = kRequestTag, .handler = [this](const hd::HttpResponse& r) {
+             onHttpRequestCompletedMoreApps(&hd::HttpClient::shared(), r);
+         }});
     hd::HttpClient::shared().setConnectTimeout(4);
     HD_LOGD(kTag, "11.4");
     HD_LOGD(kTag, "11.3");
@@ -148,8 +154,8 @@ void Promotion::onHttpRequestCompletedMoreApps(hd::HttpClient*, const hd::HttpRe
     downloadImageMoreAppFromUrl(urls, names, "moreappsimages");
 }
 
-void Promotion::downloadImageFromUrlForNewClient(std::vector<std::string> urls, std::vector<std::string> names,
-                                                 std::string) {
+void Promotion::downloadImageFromUrlForNewClient(std::vector<std::string> urls,
+                                                 std::vector<std::string> names, std::string) {
     if (!downloader)
         return;
     auto& store = hd::defaultStore();
@@ -167,8 +173,8 @@ void Promotion::downloadImageFromUrlForNewClient(std::vector<std::string> urls, 
     installHandlers();
 }
 
-void Promotion::downloadImageMoreAppFromUrl(std::vector<std::string> urls, std::vector<std::string> names,
-                                            std::string) {
+void Promotion::downloadImageMoreAppFromUrl(std::vector<std::string> urls,
+                                            std::vector<std::string> names, std::string) {
     if (!downloader)
         return;
     auto& store = hd::defaultStore();
@@ -187,7 +193,8 @@ void Promotion::downloadImageMoreAppFromUrl(std::vector<std::string> urls, std::
         HD_LOGD(kTag, "d 55 NP::   || ");
         store.setString("ImagePathmoregameName" + index + ".jpg", folder + names[i]);
         HD_LOGD(kTag, "d 6");
-        HD_LOGD(kTag, "dd :: url : %s  , namne : %s%s", urls[i].c_str(), folder.c_str(), names[i].c_str());
+        HD_LOGD(kTag, "dd :: url : %s  , namne : %s%s", urls[i].c_str(), folder.c_str(),
+                names[i].c_str());
         pending_[folder + names[i]] = {Batch::MoreApps, static_cast<int>(i)};
         downloader->createDownloadFileTask(urls[i], folder + names[i], "");
     }
@@ -197,7 +204,9 @@ void Promotion::downloadImageMoreAppFromUrl(std::vector<std::string> urls, std::
 
 void Promotion::installHandlers() {
     downloader->onTaskSuccess = [this](const hd::DownloadTask& task) { onTaskSuccess(task); };
-    downloader->onTaskError = [this](const hd::DownloadTask& task, const hd::DownloadError&) { onTaskError(task); };
+    downloader->onTaskError = [this](const hd::DownloadTask& task, const hd::DownloadError&) {
+        onTaskError(task);
+    };
 }
 
 void Promotion::onTaskSuccess(const hd::DownloadTask& task) {

@@ -16,7 +16,8 @@ public:
     static Promotion* getInstance();
     static Promotion* s_instance;
 
-    // Sets the feed address for this run (a build setting by default; empty makes every request fail).
+    // Sets the feed address for this run (a build setting by default; empty makes every request
+    // fail).
     static void setFeedAddress(const std::string& address);
     static const std::string& feedAddress();
 
@@ -33,8 +34,8 @@ public:
     static std::vector<std::string> getData(const std::string& text, const std::string& tag);
 
     // Starts the big-banner picture batch.
-    void downloadImageFromUrlForNewClient(std::vector<std::string> urls, std::vector<std::string> names,
-                                          std::string folder);
+    void downloadImageFromUrlForNewClient(std::vector<std::string> urls,
+                                          std::vector<std::string> names, std::string folder);
     // Starts the more-apps picture batch.
     void downloadImageMoreAppFromUrl(std::vector<std::string> urls, std::vector<std::string> names,
                                      std::string folder);
@@ -65,7 +66,8 @@ private:
     void onTaskSuccess(const hd::DownloadTask& task);
     void onTaskError(const hd::DownloadTask& task);
 
-    // Which batch and picture each destination path belongs to, so every task reports to its own batch.
+    // Which batch and picture each destination path belongs to, so every task reports to its own
+    // batch.
     std::map<std::string, PendingTask> pending_;
     BatchState bigBanner_;
     BatchState moreApps_;

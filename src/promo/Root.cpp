@@ -18,6 +18,12 @@ Root::Root() {
         uniqueId = answer.value;
 }
 
-void Root::loadAds(int kind) { hd::jni::callStaticVoidInt(hd::jni::kHostBridgeClass, "loadAd", kind); }
-void Root::showAds(int kind) { hd::jni::callStaticVoidInt(hd::jni::kHostBridgeClass, "showAd", kind); }
-void Root::hideAds(int kind) { hd::jni::callStaticVoidInt(hd::jni::kHostBridgeClass, "hideAd", kind); }
+void Root::loadAds(int kind) {
+    hd::jni::callStaticVoidInt(hd::jni::kHostBridgeClass, "loadAd", kind);
+}
+void Root::showAds(int kind) {
+    hd::jni::callStaticVoidInt(hd::jni::kHostBridgeClass, "showAd", kind);
+}
+void Root::hideAds(int kind) {
+    hd::jni::callStaticVoidInt(hd::jni::kHostBridgeClass, "hideAd", kind);
+}

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     // The first byte picks the tag and the handler; the rest is the body.
-    static const char* const tags[] = {"portrait", "landscape", "link", "showAd", "name", "image", "", "<"};
+    static const char* const tags[] = {"portrait", "landscape", "link", "showAd",
+                                       "name",     "image",     "",     "<"};
     std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
     auto found = Promotion::getData(body, tags[data[0] % 8]);
     for (auto& entry : found)

@@ -15,11 +15,12 @@ namespace {
 
 // One feed answers both requests, so it carries the elements of both.
 std::string feedBody(hd::test::LocalHttpServer& server, const std::string& portrait) {
-    std::string body = "<feed><portrait>" + portrait + "</portrait><landscape>" + server.url("/banner-l.jpg") +
-                       "</landscape><showAd>1</showAd>";
+    std::string body = "<feed><portrait>" + portrait + "</portrait><landscape>" +
+                       server.url("/banner-l.jpg") + "</landscape><showAd>1</showAd>";
     for (int i = 0; i < 11; ++i) {
         std::string n = std::to_string(i);
-        body += "<app><name>App " + n + "</name><image>" + server.url("/app" + n + ".jpg") + "</image><link>https://store.example/app" + n + "</link></app>";
+        body += "<app><name>App " + n + "</name><image>" + server.url("/app" + n + ".jpg") +
+                "</image><link>https://store.example/app" + n + "</link></app>";
     }
     return body + "</feed>";
 }
@@ -58,7 +59,8 @@ TEST(PromotionEndToEnd, StoresTheFeedsAndFindsTheThirteenPictures) {
     hd::test::LocalHttpServer server;
     servePictures(server);
     server.route("/feed", {.body = feedBody(server, server.url("/banner-p.jpg"))});
-    auto run = hdtest::runScenario("promotion-ok", kScript, {.extraArgs = {"--feed-url", server.url("/feed")}});
+    auto run = hdtest::runScenario("promotion-ok", kScript,
+                                   {.extraArgs = {"--feed-url", server.url("/feed")}});
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(server.hits("/feed"), 2);
     Stored stored{run.dir / "data"};
@@ -73,7 +75,8 @@ TEST(PromotionEndToEnd, StoresTheFeedsAndFindsTheThirteenPictures) {
         pictures.push_back("moregameName" + std::to_string(i) + ".jpg");
     for (auto& name : pictures)
         EXPECT_TRUE(std::filesystem::is_regular_file(run.dir / "data" / name)) << name;
-    EXPECT_EQ(stored.string("ImagePathmoregameName3.jpg"), (run.dir / "data" / "moregameName3.jpg").string());
+    EXPECT_EQ(stored.string("ImagePathmoregameName3.jpg"),
+              (run.dir / "data" / "moregameName3.jpg").string());
     EXPECT_EQ(run.where("http", "tag", "Get Response").size(), 2u);
     EXPECT_EQ(run.ofType("download").size(), 13u);
 }
@@ -91,7 +94,8 @@ TEST(PromotionEndToEnd, ABrokenServerLeavesNothingAndNeverStallsAFrame) {
         {"down", down}, {"error-500", server.url("/fail")}, {"hanging", hanging.url()}};
     for (auto& [name, url] : cases) {
         SCOPED_TRACE(name);
-        auto run = hdtest::runScenario(std::string("promotion-") + name, kScript, {.extraArgs = {"--feed-url", url}});
+        auto run = hdtest::runScenario(std::string("promotion-") + name, kScript,
+                                       {.extraArgs = {"--feed-url", url}});
         ASSERT_EQ(run.status, 0);
         Stored stored{run.dir / "data"};
         EXPECT_FALSE(stored.has("rulesloadBiggerBannerResponce"));
@@ -106,7 +110,8 @@ TEST(PromotionEndToEnd, APictureAddressOfAnotherSchemeIsRefused) {
     hd::test::LocalHttpServer server;
     servePictures(server);
     server.route("/feed", {.body = feedBody(server, "file:///etc/passwd")});
-    auto run = hdtest::runScenario("promotion-file-scheme", kScript, {.extraArgs = {"--feed-url", server.url("/feed")}});
+    auto run = hdtest::runScenario("promotion-file-scheme", kScript,
+                                   {.extraArgs = {"--feed-url", server.url("/feed")}});
     ASSERT_EQ(run.status, 0);
     Stored stored{run.dir / "data"};
     EXPECT_FALSE(std::filesystem::exists(run.dir / "data" / "gameName0.jpg"));

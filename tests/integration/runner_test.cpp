@@ -31,11 +31,14 @@ public:
         auto* layer = scene->add(std::make_unique<Layer>());
         layer->add(Sprite::create({.picture = "red.png", .anchor = {0, 0}, .name = "background"}));
         auto menu = Menu::create();
-        menu->addItem(MenuItem::create({.normal = "blue.png", .position = {800, 100},
-                                        .callback = [](MenuItem*) { audio::playEffect("sounds/tap.mp3"); },
-                                        .name = "button"}));
+        menu->addItem(
+            MenuItem::create({.normal = "blue.png",
+                              .position = {800, 100},
+                              .callback = [](MenuItem*) { audio::playEffect("sounds/tap.mp3"); },
+                              .name = "button"}));
         layer->add(std::move(menu), 5);
-        Sprite* box = layer->add(Sprite::create({.picture = "green.png", .position = {100, 500}, .name = "box"}), 2);
+        Sprite* box = layer->add(
+            Sprite::create({.picture = "green.png", .position = {100, 500}, .name = "box"}), 2);
         d.eventDispatcher().addTouchListener(
             {.onBegan = [](const Touch&) { return true; },
              .onMoved = [box](const Touch& t) { box->setPosition(t.location); }},
@@ -99,14 +102,16 @@ TEST_F(RunnerTest, TapsDragsDumpsAndScreenshotsThroughTheTrace) {
                      "tap 10 10   # the background: nothing\n"
                      "drag 100 500 400 200 10\n"
                      "dump @box\n"
-                     "screenshot " + shot + "\n"
+                     "screenshot " +
+                     shot +
+                     "\n"
                      "wait 1\n");
     EXPECT_EQ(status, 0);
     auto effects = ofType("effect");
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_EQ(effects[0]["file"], "sounds/tap.mp3");
     EXPECT_EQ(effects[0]["loop"], false);
-    EXPECT_EQ(effects[0]["frame"], 17);  // 15 frames of waiting, then down and up
+    EXPECT_EQ(effects[0]["frame"], 17); // 15 frames of waiting, then down and up
 
     auto nodes = ofType("node");
     ASSERT_EQ(nodes.size(), 1u);
@@ -139,8 +144,8 @@ TEST_F(RunnerTest, TapsDragsDumpsAndScreenshotsThroughTheTrace) {
     EXPECT_EQ(image->w, 960);
     EXPECT_EQ(image->h, 640);
     EXPECT_EQ(pixelAt(image, 10, 10), 0xff0000u);         // background
-    EXPECT_EQ(pixelAt(image, 800, 640 - 100), 0x0000ffu);  // the button
-    EXPECT_EQ(pixelAt(image, 400, 640 - 200), 0x00ff00u);  // the dragged box
+    EXPECT_EQ(pixelAt(image, 800, 640 - 100), 0x0000ffu); // the button
+    EXPECT_EQ(pixelAt(image, 400, 640 - 200), 0x00ff00u); // the dragged box
     SDL_FreeSurface(image);
 }
 

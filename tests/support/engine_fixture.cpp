@@ -23,7 +23,8 @@ void writePng(const std::filesystem::path& path, int width, int height, uint32_t
 
 TempDir::TempDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("hdtest-" + std::to_string(rd()) + std::to_string(::getpid()));
+    path_ = std::filesystem::temp_directory_path() /
+            ("hdtest-" + std::to_string(rd()) + std::to_string(::getpid()));
     std::filesystem::create_directories(path_);
 }
 
@@ -33,7 +34,8 @@ TempDir::~TempDir() {
 }
 
 void EngineTest::SetUp() {
-    // No test may need a display or a sound device; ctest can only pass one variable through discovery.
+    // No test may need a display or a sound device; ctest can only pass one variable through
+    // discovery.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     hd::setLogToStderr(false);

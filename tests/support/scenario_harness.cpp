@@ -36,14 +36,17 @@ std::optional<nlohmann::json> ScenarioRun::first(const std::string& type, const 
 std::optional<long> ScenarioRun::readyFrame(const std::string& scene, int nth) const {
     int seen = 0;
     for (auto& l : lines) {
-        bool ready = l.value("type", "") == "scene" && l.value("name", "") == scene && l.value("phase", "") == "ready";
+        bool ready = l.value("type", "") == "scene" && l.value("name", "") == scene &&
+                     l.value("phase", "") == "ready";
         if (ready && seen++ == nth)
             return l["frame"].get<long>();
     }
     return std::nullopt;
 }
 
-std::vector<nlohmann::json> ScenarioRun::storeWrites(const std::string& key) const { return where("store", "key", key); }
+std::vector<nlohmann::json> ScenarioRun::storeWrites(const std::string& key) const {
+    return where("store", "key", key);
+}
 
 static std::string quote(const std::string& s) {
     std::string out = "'";
@@ -52,16 +55,18 @@ static std::string quote(const std::string& s) {
     return out + "'";
 }
 
-ScenarioRun runScenario(const std::string& name, const std::string& script, const ScenarioOptions& options) {
+ScenarioRun runScenario(const std::string& name, const std::string& script,
+                        const ScenarioOptions& options) {
     ScenarioRun run;
     run.dir = std::filesystem::current_path() / "scenario-runs" / name;
     std::filesystem::remove_all(run.dir);
     std::filesystem::create_directories(run.dir);
     std::ofstream(run.dir / "script.txt") << script;
     std::string dataDir = options.dataDir.empty() ? (run.dir / "data").string() : options.dataDir;
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + quote(HD_GAME_BINARY) +
-                          " --headless --script " + quote((run.dir / "script.txt").string()) + " --trace " +
-                          quote((run.dir / "trace.jsonl").string()) + " --data-dir " + quote(dataDir);
+    std::string command =
+        std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + quote(HD_GAME_BINARY) +
+        " --headless --script " + quote((run.dir / "script.txt").string()) + " --trace " +
+        quote((run.dir / "trace.jsonl").string()) + " --data-dir " + quote(dataDir);
     for (auto& a : options.extraArgs)
         command += " " + quote(a);
     command += " 2> " + quote((run.dir / "stderr.txt").string());
@@ -82,7 +87,8 @@ ScenarioRun runScenario(const std::string& name, const std::string& script, cons
     }
     EXPECT_FALSE(run.lines.empty()) << name << ": no trace; see " << (run.dir / "stderr.txt");
     if (!run.lines.empty()) {
-        EXPECT_EQ(run.lines.back().value("type", ""), "end") << name << ": the trace did not end cleanly";
+        EXPECT_EQ(run.lines.back().value("type", ""), "end")
+            << name << ": the trace did not end cleanly";
     }
     return run;
 }

@@ -15,7 +15,7 @@ namespace hdtest {
 struct ScenarioRun {
     int status = -1;
     std::vector<nlohmann::json> lines;
-    std::filesystem::path dir;  // holds the script, trace, data folder and screenshots
+    std::filesystem::path dir; // holds the script, trace, data folder and screenshots
 
     // Lines of one type, in order.
     std::vector<nlohmann::json> ofType(const std::string& type) const;
@@ -32,12 +32,13 @@ struct ScenarioRun {
 };
 
 struct ScenarioOptions {
-    std::string dataDir;              // empty: a fresh folder inside the run's folder
+    std::string dataDir; // empty: a fresh folder inside the run's folder
     std::vector<std::string> extraArgs;
-    bool allowMissingFiles = false;   // only for tests about missing files
+    bool allowMissingFiles = false; // only for tests about missing files
 };
 
 // Runs the game headless with a script; the run's folder is kept under the build's test output.
-ScenarioRun runScenario(const std::string& name, const std::string& script, const ScenarioOptions& options = {});
+ScenarioRun runScenario(const std::string& name, const std::string& script,
+                        const ScenarioOptions& options = {});
 
 } // namespace hdtest

@@ -24,7 +24,7 @@ protected:
     Layer* layer = nullptr;
     Node* node = nullptr;
     std::vector<std::pair<std::string, long>> fired;
-    long base = 0;  // frame numbers are counted from here
+    long base = 0; // frame numbers are counted from here
 };
 
 struct TimingCase {
@@ -40,13 +40,17 @@ TEST_F(ActionTest, CallBacksFireAtTheFramesTheTimelineAddsUpTo) {
         {"half-second delay", [](auto m) { return sequence(delayTime(0.5), m("a")); }, {{"a", 15}}},
         {"one-second delay", [](auto m) { return sequence(delayTime(1.0), m("a")); }, {{"a", 30}}},
         {"delay shorter than a frame takes that frame",
-         [](auto m) { return sequence(delayTime(0.01), m("a")); }, {{"a", 1}}},
+         [](auto m) { return sequence(delayTime(0.01), m("a")); },
+         {{"a", 1}}},
         {"zero-length steps run in order at once",
-         [](auto m) { return sequence(m("a"), m("b"), delayTime(0), m("c")); }, {{"a", 1}, {"b", 1}, {"c", 2}}},
+         [](auto m) { return sequence(m("a"), m("b"), delayTime(0), m("c")); },
+         {{"a", 1}, {"b", 1}, {"c", 2}}},
         {"a short delay after a long one still lasts a frame",
-         [](auto m) { return sequence(delayTime(0.5), delayTime(0.01), m("a")); }, {{"a", 16}}},
+         [](auto m) { return sequence(delayTime(0.5), delayTime(0.01), m("a")); },
+         {{"a", 16}}},
         {"leftover time flows into the next step",
-         [](auto m) { return sequence(delayTime(0.05), delayTime(0.05), m("a")); }, {{"a", 3}}},
+         [](auto m) { return sequence(delayTime(0.05), delayTime(0.05), m("a")); },
+         {{"a", 3}}},
         {"steps add up exactly over a long chain",
          [](auto m) {
              std::vector<ActionPtr> steps;
@@ -56,11 +60,19 @@ TEST_F(ActionTest, CallBacksFireAtTheFramesTheTimelineAddsUpTo) {
              return sequence(std::move(steps));
          },
          {{"a", 30}}},
-        {"repeat", [](auto m) { return repeat(sequence(delayTime(0.1), m("r")), 3); }, {{"r", 3}, {"r", 6}, {"r", 9}}},
+        {"repeat",
+         [](auto m) { return repeat(sequence(delayTime(0.1), m("r")), 3); },
+         {{"r", 3}, {"r", 6}, {"r", 9}}},
         {"nested sequences",
-         [](auto m) { return sequence(sequence(delayTime(0.2), m("a")), sequence(delayTime(0.2), m("b"))); },
+         [](auto m) {
+             return sequence(sequence(delayTime(0.2), m("a")), sequence(delayTime(0.2), m("b")));
+         },
          {{"a", 6}, {"b", 12}}},
-        {"move then call", [](auto m) { return sequence(moveTo(0.4, {10, 0}), m("a")); }, {{"a", 12}}},
+        {"move then call",
+         [](auto m) {
+             return sequence(moveTo(0.4, {10, 0}), m("a"));
+         },
+         {{"a", 12}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +88,8 @@ TEST_F(ActionTest, CallBacksFireAtTheFramesTheTimelineAddsUpTo) {
 TEST_F(ActionTest, RepeatForeverRestartsFromTheNodesStateUntilStopped) {
     node->runAction(repeatForever(sequence(delayTime(0.2), mark("tick"))));
     frames(18);
-    EXPECT_EQ(fired, (std::vector<std::pair<std::string, long>>{{"tick", 6}, {"tick", 12}, {"tick", 18}}));
+    EXPECT_EQ(fired,
+              (std::vector<std::pair<std::string, long>>{{"tick", 6}, {"tick", 12}, {"tick", 18}}));
     node->stopAllActions();
     frames(12);
     EXPECT_EQ(fired.size(), 3u);
@@ -102,7 +115,8 @@ TEST_F(ActionTest, ValuesInterpolateFromTheStateAtStart) {
     EXPECT_EQ(node->opacity(), 0);
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
 
-    node->runAction(sequence(scaleTo(0.5, 2, 3), rotateBy(0.5, 90), rotateTo(0.5, -45), tintTo(0.5, {0, 128, 255})));
+    node->runAction(sequence(scaleTo(0.5, 2, 3), rotateBy(0.5, 90), rotateTo(0.5, -45),
+                             tintTo(0.5, {0, 128, 255})));
     frames(60);
     EXPECT_FLOAT_EQ(node->scaleX(), 2);
     EXPECT_FLOAT_EQ(node->scaleY(), 3);
@@ -121,13 +135,13 @@ TEST_F(ActionTest, ValuesInterpolateFromTheStateAtStart) {
 TEST_F(ActionTest, BouncePulseOverTheWholeSequencePeaksMidwayAndSettles) {
     // The attention pulse: wait, grow, wait, shrink, eased as one timeline.
     auto pulse = [] {
-        return repeatForever(
-            easeBounceInOut(sequence(delayTime(0.3), scaleTo(0.3, 1.1f), delayTime(0.3), scaleTo(0.3, 1.0f))));
+        return repeatForever(easeBounceInOut(
+            sequence(delayTime(0.3), scaleTo(0.3, 1.1f), delayTime(0.3), scaleTo(0.3, 1.0f))));
     };
     node->runAction(pulse());
-    frames(18);  // 0.6 s: eased progress 0.5, the end of the growth
+    frames(18); // 0.6 s: eased progress 0.5, the end of the growth
     EXPECT_NEAR(node->scaleX(), 1.1, 1e-3);
-    frames(18);  // 1.2 s: one whole cycle
+    frames(18); // 1.2 s: one whole cycle
     EXPECT_NEAR(node->scaleX(), 1.0, 1e-3);
     frames(18);
     EXPECT_NEAR(node->scaleX(), 1.1, 1e-3);
@@ -144,8 +158,11 @@ TEST_F(ActionTest, BouncePulseOverTheWholeSequencePeaksMidwayAndSettles) {
 TEST_F(ActionTest, EasingCurvesKeepTheirEnds) {
     using Curve = double (*)(double);
     const std::pair<const char*, Curve> curves[] = {
-        {"exponential", easing::exponentialInOut}, {"bounce", easing::bounceInOut}, {"cubic in", easing::cubicIn},
-        {"cubic out", easing::cubicOut},           {"cubic in-out", easing::cubicInOut},
+        {"exponential", easing::exponentialInOut},
+        {"bounce", easing::bounceInOut},
+        {"cubic in", easing::cubicIn},
+        {"cubic out", easing::cubicOut},
+        {"cubic in-out", easing::cubicInOut},
     };
     for (auto [name, f] : curves) {
         SCOPED_TRACE(name);
@@ -173,8 +190,8 @@ TEST_F(ActionTest, ActionsStartedByACallBackWaitForTheNextFrame) {
 }
 
 TEST_F(ActionTest, AnActionRunOnAnotherNodeFromACallBackAlsoWaitsWhereverThatNodeSits) {
-    Node* before = layer->add(std::make_unique<Node>(), -1);  // advanced before `node`
-    Node* after = layer->add(std::make_unique<Node>(), 1);    // advanced after it
+    Node* before = layer->add(std::make_unique<Node>(), -1); // advanced before `node`
+    Node* after = layer->add(std::make_unique<Node>(), 1);   // advanced after it
     node->runAction(sequence(delayTime(0.1), callFunc([&, this] {
                                  before->runAction(sequence(delayTime(0.01), mark("before")));
                                  after->runAction(sequence(delayTime(0.01), mark("after")));
@@ -203,14 +220,16 @@ TEST_F(ActionTest, ActionsAdvanceOnlyWhileTheNodeRuns) {
 
 TEST_F(ActionTest, StoppingAndRemovingFromInsideACallBackIsSafe) {
     // Stopping its own actions from a call-back ends the sequence there.
-    node->runAction(sequence(mark("a"), callFunc([this] { node->stopAllActions(); }), mark("never")));
+    node->runAction(
+        sequence(mark("a"), callFunc([this] { node->stopAllActions(); }), mark("never")));
     frames(2);
     EXPECT_EQ(fired, (std::vector<std::pair<std::string, long>>{{"a", 1}}));
 
     // A node removing itself stays alive until the frame ends, then goes.
     Node* doomed = layer->add(std::make_unique<Node>());
     auto ref = doomed->ref();
-    doomed->runAction(sequence(callFunc([doomed] { doomed->removeFromParent(); }), callFunc([&] { FAIL(); })));
+    doomed->runAction(
+        sequence(callFunc([doomed] { doomed->removeFromParent(); }), callFunc([&] { FAIL(); })));
     doomed->runAction(repeatForever(sequence(delayTime(0.01), callFunc([&] { FAIL(); }))));
     frames(1);
     EXPECT_FALSE(ref);

@@ -61,13 +61,15 @@ TEST_F(DirectorTest, FadeBlocksInputAdvancesBothScenesAndNotifiesInOrder) {
     Recording* newLayer = nullptr;
     director().runWithScene(scene("old", &oldLayer));
     int touches = 0;
-    director().eventDispatcher().addTouchListener({.onBegan = [&](const Touch&) { return ++touches, true; }}, oldLayer);
+    director().eventDispatcher().addTouchListener(
+        {.onBegan = [&](const Touch&) { return ++touches, true; }}, oldLayer);
     oldLayer->runAction(moveBy(1.0, {30, 0}));
     frames(1);
     events.clear();
 
     director().replaceScene(scene("new", &newLayer), 0.5);
-    director().eventDispatcher().addTouchListener({.onBegan = [&](const Touch&) { return ++touches, true; }}, newLayer);
+    director().eventDispatcher().addTouchListener(
+        {.onBegan = [&](const Touch&) { return ++touches, true; }}, newLayer);
     newLayer->runAction(moveBy(1.0, {30, 0}));
     EXPECT_EQ(events, (std::vector<std::string>{"new enter"}));
     for (int i = 0; i < 14; ++i) {
@@ -77,12 +79,13 @@ TEST_F(DirectorTest, FadeBlocksInputAdvancesBothScenesAndNotifiesInOrder) {
         EXPECT_TRUE(director().inTransition());
     }
     EXPECT_EQ(touches, 0);
-    EXPECT_NEAR(oldLayer->position().x, 15 * 1.0, 1e-3);  // 15 frames of the old scene's move
+    EXPECT_NEAR(oldLayer->position().x, 15 * 1.0, 1e-3); // 15 frames of the old scene's move
     EXPECT_NEAR(newLayer->position().x, 14 * 1.0, 1e-3);
-    frames(1);  // 0.5 s: the fade is over
+    frames(1); // 0.5 s: the fade is over
     EXPECT_FALSE(director().inTransition());
     EXPECT_EQ(director().runningScene()->children().front().get(), newLayer);
-    EXPECT_EQ(events, (std::vector<std::string>{"new enter", "old exit", "new ready", "old destroyed"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"new enter", "old exit", "new ready", "old destroyed"}));
 
     director().queueInput({InputEvent::Kind::TouchDown, {5, 5}});
     frames(1);
@@ -103,7 +106,7 @@ TEST_F(DirectorTest, TheFadeDarkensTheOldSceneThenLightensTheNewOne) {
     }
     ASSERT_EQ(backend.fades.size(), 24u);
     EXPECT_LT(backend.fades[0], 30);
-    EXPECT_GT(backend.fades[11], 230);  // the middle of the fade is black
+    EXPECT_GT(backend.fades[11], 230); // the middle of the fade is black
     EXPECT_LT(backend.fades[22], 30);
     EXPECT_EQ(backend.fades[23], 0);
 }

@@ -22,7 +22,11 @@ protected:
     // A listener that logs its events under a name.
     ListenerId listen(Node* node, const std::string& name, bool claim, bool swallow) {
         return dispatcher().addTouchListener(
-            {.onBegan = [=, this](const Touch&) { log.push_back(name + " began"); return claim; },
+            {.onBegan =
+                 [=, this](const Touch&) {
+                     log.push_back(name + " began");
+                     return claim;
+                 },
              .onMoved = [=, this](const Touch&) { log.push_back(name + " moved"); },
              .onEnded = [=, this](const Touch&) { log.push_back(name + " ended"); },
              .swallow = swallow},
@@ -42,15 +46,16 @@ using K = InputEvent::Kind;
 } // namespace
 
 TEST_F(InputTest, TopmostDrawnNodeHearsFirstAndClaimsGetTheRest) {
-    listen(layer, "layer", true, false);  // the parent draws below its children
+    listen(layer, "layer", true, false); // the parent draws below its children
     listen(child(5), "menu", false, true);
     listen(child(100), "popup", true, false);
-    listen(child(1, 2.0f), "global", false, false);  // global z-order beats any local one
+    listen(child(1, 2.0f), "global", false, false); // global z-order beats any local one
     touch(K::TouchDown);
     touch(K::TouchMove);
     touch(K::TouchUp);
-    EXPECT_EQ(log, (std::vector<std::string>{"global began", "popup began", "menu began", "layer began",
-                                             "popup moved", "layer moved", "popup ended", "layer ended"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"global began", "popup began", "menu began",
+                                             "layer began", "popup moved", "layer moved",
+                                             "popup ended", "layer ended"}));
 }
 
 TEST_F(InputTest, SwallowingStopsTheTouchAtTheClaimer) {
@@ -77,7 +82,8 @@ TEST_F(InputTest, RemovingAllListenersMidDispatchIsSafe) {
                                        [this](const Touch&) {
                                            log.push_back("top began");
                                            dispatcher().removeAllListeners();
-                                           // A listener added from a callback joins from the next touch on.
+                                           // A listener added from a callback joins from the next
+                                           // touch on.
                                            listen(layer, "late", true, false);
                                            return true;
                                        }},
@@ -91,13 +97,15 @@ TEST_F(InputTest, RemovingAllListenersMidDispatchIsSafe) {
 TEST_F(InputTest, ANodeDestroyedFromItsOwnListenerTakesItsListenersAlong) {
     Node* doomed = child(4);
     auto ref = doomed->ref();
-    dispatcher().addTouchListener({.onBegan = [doomed, this](const Touch&) {
-                                       log.push_back("doomed began");
-                                       doomed->removeFromParent();
-                                       return true;
-                                   },
-                                   .onEnded = [this](const Touch&) { log.push_back("doomed ended"); }},
-                                  doomed);
+    dispatcher().addTouchListener(
+        {.onBegan =
+             [doomed, this](const Touch&) {
+                 log.push_back("doomed began");
+                 doomed->removeFromParent();
+                 return true;
+             },
+         .onEnded = [this](const Touch&) { log.push_back("doomed ended"); }},
+        doomed);
     touch(K::TouchDown);
     EXPECT_FALSE(ref);
     touch(K::TouchUp);
@@ -107,10 +115,14 @@ TEST_F(InputTest, ANodeDestroyedFromItsOwnListenerTakesItsListenersAlong) {
 
 TEST_F(InputTest, KeyListenersRunInFixedPriorityOrder) {
     dispatcher().addKeyListener({.onReleased = [this](KeyCode) { log.push_back("three"); }}, 3);
-    dispatcher().addKeyListener({.onReleased = [this](KeyCode k) { log.push_back(k == KeyCode::Back ? "one back" : "one"); }}, 1);
+    dispatcher().addKeyListener(
+        {.onReleased =
+             [this](KeyCode k) { log.push_back(k == KeyCode::Back ? "one back" : "one"); }},
+        1);
     auto owner = std::make_unique<Node>();
-    dispatcher().addKeyListener({.onPressed = [this](KeyCode) { log.push_back("owned"); }}, 2, owner.get());
-    owner.reset();  // an owner's destruction removes its key listener
+    dispatcher().addKeyListener({.onPressed = [this](KeyCode) { log.push_back("owned"); }}, 2,
+                                owner.get());
+    owner.reset(); // an owner's destruction removes its key listener
     director().queueInput({K::KeyDown, {}, KeyCode::Back});
     director().queueInput({K::KeyUp, {}, KeyCode::Back});
     frames(1);

@@ -55,7 +55,7 @@ TEST_F(NodeTest, ChildPositionsAreRelativeToTheParentsLowerLeftCorner) {
     Layer* layer = runLayer();
     auto* parent = layer->add(std::make_unique<Node>());
     parent->setContentSize({200, 100});
-    parent->setPosition({480, 320});  // anchor in the middle: lower-left at (380, 270)
+    parent->setPosition({480, 320}); // anchor in the middle: lower-left at (380, 270)
     auto* child = parent->add(std::make_unique<Node>());
     child->setPosition({10, 20});
     EXPECT_EQ(child->convertToWorldSpace({0, 0}), (Vec2{390, 290}));
@@ -76,7 +76,8 @@ TEST_F(NodeTest, MenuHitTestsUseTheScaledAndRotatedBox) {
     Layer* layer = runLayer();
     auto menu = Menu::create();
     int taps = 0;
-    auto* item = menu->addItem(MenuItem::create({.normal = "btn.png", .position = {300, 300}, .callback = [&](MenuItem*) { ++taps; }}));
+    auto* item = menu->addItem(MenuItem::create(
+        {.normal = "btn.png", .position = {300, 300}, .callback = [&](MenuItem*) { ++taps; }}));
     layer->add(std::move(menu));
     auto tap = [&](Vec2 p) {
         director().queueInput({InputEvent::Kind::TouchDown, p});
@@ -142,7 +143,8 @@ TEST_F(NodeTest, PictureCacheRemoveAllKeepsLiveSpritesDrawable) {
     // A missing picture gives an empty sprite and one log line, however often it is asked for.
     int missing = 0;
     int sink = addLogSink([&](LogPriority, std::string_view tag, std::string_view text) {
-        missing += tag == "assets" && text.find("missing file nothere.png") != std::string_view::npos;
+        missing +=
+            tag == "assets" && text.find("missing file nothere.png") != std::string_view::npos;
     });
     auto empty = Sprite::create("nothere.png");
     auto again = Sprite::create("nothere.png");
@@ -177,7 +179,7 @@ TEST_F(NodeTest, DrawOrderFollowsLocalZThenGlobalZ) {
     };
     auto* a = make("a", 2, layer);
     make("b", -1, layer);
-    make("c", 2, layer);  // same z as a: after it, in order of addition
+    make("c", 2, layer); // same z as a: after it, in order of addition
     make("a-child-below", -5, a);
     make("hidden-parent", 0, layer)->setVisible(false);
     RenderQueue queue;

@@ -42,7 +42,8 @@ protected:
         return r;
     }
     bool waitForTransfers() {
-        return test::pumpUntil(mainTaskQueue(), [] { return transfersInFlight() == 0; }, 20);
+        return test::pumpUntil(
+            mainTaskQueue(), [] { return transfersInFlight() == 0; }, 20);
     }
     KeyValueStore& store() { return defaultStore(); }
     std::string path(const std::string& name) { return files::writablePath() + name; }
@@ -62,11 +63,23 @@ TEST_F(PromotionTest, TagScanMatchesNamePrefixesAndTakesContentsVerbatim) {
     };
     const Case cases[] = {
         {"in body order", "<link>a</link> junk <link>b</link>", "link", {"a", "b"}},
-        {"attributes after the name", "<name lang=\"en\" id=2>Bunny Bakery</name>", "name", {"Bunny Bakery"}},
-        {"last opening tag without a closing tag", "<image>p1</image><image>p2</image><image>p3", "image", {"p1", "p2"}},
+        {"attributes after the name",
+         "<name lang=\"en\" id=2>Bunny Bakery</name>",
+         "name",
+         {"Bunny Bakery"}},
+        {"last opening tag without a closing tag",
+         "<image>p1</image><image>p2</image><image>p3",
+         "image",
+         {"p1", "p2"}},
         {"a longer name also matches", "<linkX>x</linkX><link>y</link>", "link", {"x", "y"}},
-        {"the closing tag matches by prefix too", "<name>a</names><name>b</name>", "name", {"a", "b"}},
-        {"no trimming, no entity decoding", "<name>  Tom &amp; Jerry \n</name>", "name", {"  Tom &amp; Jerry \n"}},
+        {"the closing tag matches by prefix too",
+         "<name>a</names><name>b</name>",
+         "name",
+         {"a", "b"}},
+        {"no trimming, no entity decoding",
+         "<name>  Tom &amp; Jerry \n</name>",
+         "name",
+         {"  Tom &amp; Jerry \n"}},
         {"empty body", "", "name", {}},
         {"opening tag with no '>'", "<name", "name", {}},
         {"empty content", "<showAd></showAd>", "showAd", {""}},
@@ -106,7 +119,8 @@ TEST_F(PromotionTest, BigBannerStoresTheLinkAndDownloadsBothPictures) {
     server.route("/p.jpg", {.body = "portrait-bytes"});
     server.route("/l.jpg", {.body = "landscape-bytes"});
     Promotion promotion;
-    std::string body = "<portrait>" + server.url("/p.jpg") + "</portrait><landscape>" + server.url("/l.jpg") +
+    std::string body = "<portrait>" + server.url("/p.jpg") + "</portrait><landscape>" +
+                       server.url("/l.jpg") +
                        "</landscape><link>market://K</link><showAd>yes</showAd>";
     // A zero byte ends the body: what follows is not parsed.
     std::string withZero = body + std::string(1, '\0') + "<link>after</link>";
@@ -130,8 +144,9 @@ TEST_F(PromotionTest, BigBannerStoresTheLinkAndDownloadsBothPictures) {
 TEST_F(PromotionTest, MoreAppsWritesOneKeyPerNameAndLeavesHigherIndexesAlone) {
     store().setString("moregameName3", "older");
     Promotion promotion;
-    promotion.downloader.reset();  // this test is about the keys, not the pictures
-    std::string body = "<name>A</name><name>B</name><name>C</name><link>la</link><link>lb</link><link>lc</link>";
+    promotion.downloader.reset(); // this test is about the keys, not the pictures
+    std::string body =
+        "<name>A</name><name>B</name><name>C</name><link>la</link><link>lb</link><link>lc</link>";
     for (int i = 0; i < 11; ++i)
         body += "<image>http://127.0.0.1:1/" + std::to_string(i) + "</image>";
     promotion.onHttpRequestCompletedMoreApps(nullptr, ok(body));
@@ -146,7 +161,8 @@ TEST_F(PromotionTest, MoreAppsWritesOneKeyPerNameAndLeavesHigherIndexesAlone) {
     // Fewer links than names: only the pairs that exist are written.
     Promotion shortFeed;
     shortFeed.downloader.reset();
-    shortFeed.onHttpRequestCompletedMoreApps(nullptr, ok("<name>X</name><name>Y</name><link>lx</link><image>i</image>"));
+    shortFeed.onHttpRequestCompletedMoreApps(
+        nullptr, ok("<name>X</name><name>Y</name><link>lx</link><image>i</image>"));
     EXPECT_EQ(store().getString("moregameName0"), "X");
     EXPECT_EQ(store().getString("moregameName1"), "B");
 }
@@ -157,11 +173,13 @@ TEST_F(PromotionTest, EachTaskReportsToItsOwnBatch) {
     server.route("/slow.jpg", {.body = "late", .delayBeforeSeconds = 0.3});
     Promotion promotion;
     // The big banner's second picture fails; the more-apps batch, started later, all succeed.
-    promotion.downloadImageFromUrlForNewClient({server.url("/slow.jpg"), server.url("/missing.jpg")},
-                                               {"gameName0.jpg", "gameName1.jpg"}, "portrait1");
+    promotion.downloadImageFromUrlForNewClient(
+        {server.url("/slow.jpg"), server.url("/missing.jpg")}, {"gameName0.jpg", "gameName1.jpg"},
+        "portrait1");
     store().setString("rulesloadMoreAppResponce", "more-apps body");
     promotion.downloadImageMoreAppFromUrl({server.url("/good.jpg"), server.url("/good.jpg")},
-                                          {"moregameName0.jpg", "moregameName1.jpg"}, "moreappsimages");
+                                          {"moregameName0.jpg", "moregameName1.jpg"},
+                                          "moreappsimages");
     ASSERT_TRUE(waitForTransfers());
     EXPECT_EQ(promotion.finishedTaskCount, 4);
     // The big banner: its own failure resets its own feed, its own success marks its own picture.

@@ -85,5 +85,5 @@ TEST_F(RenderTest, SkewedAndFullScreenPicturesDraw) {
     parent->setRotation(45);
     Sprite* child = parent->add(Sprite::create("halves.png"));
     child->setScaleX(3);
-    EXPECT_EQ(colourAt({480, 320}) & 0x00ff00, 0u);  // covered by the picture, not the green below
+    EXPECT_EQ(colourAt({480, 320}) & 0x00ff00, 0u); // covered by the picture, not the green below
 }

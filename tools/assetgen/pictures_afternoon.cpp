@@ -168,11 +168,8 @@ void addWashing(PictureBook& book) {
     };
     book["liquid_drop"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
-        c.shape(
-            [&](cairo_t* cr) {
-                dropPath(cr, w, h);
-            },
-            {hex("#a8f0a8"), hex("#4cc35a"), hex("#2d7a33"), 2});
+        c.shape([&](cairo_t* cr) { dropPath(cr, w, h); },
+                {hex("#a8f0a8"), hex("#4cc35a"), hex("#2d7a33"), 2});
         c.ellipse(w * 0.38, h * 0.35, w * 0.1, h * 0.1, flat({1, 1, 1, 0.8}));
     };
     book["foam"] = [](Canvas& c, const Entry& e) {

@@ -189,11 +189,8 @@ void addPrinting(PictureBook& book) {
     };
     book["glue_drop"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
-        c.shape(
-            [&](cairo_t* cr) {
-                dropPath(cr, w, h);
-            },
-            {hex("#ffffff"), hex("#f0f0e0"), hex("#a8a890"), 2});
+        c.shape([&](cairo_t* cr) { dropPath(cr, w, h); },
+                {hex("#ffffff"), hex("#f0f0e0"), hex("#a8a890"), 2});
     };
 }
 

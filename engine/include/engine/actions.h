@@ -29,7 +29,8 @@ public:
     virtual ~Action() = default;
     // Binds to the target and resets progress; called again on every restart.
     virtual void start(Node* target);
-    // Advances by dt seconds; returns the leftover time if the action finished in this call, else -1.
+    // Advances by dt seconds; returns the leftover time if the action finished in this call, else
+    // -1.
     virtual double advance(double dt) = 0;
     // Marks the action stopped; it will not advance again.
     virtual void stop() { done_ = true; }

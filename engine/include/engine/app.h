@@ -36,11 +36,11 @@ ContextAttributes contextAttributes();
 struct RunOptions {
     bool headless = false;
     bool fullscreen = false;
-    std::string script;   // scenario file, empty for none
-    std::string trace;    // trace file, empty for none
-    std::string dataDir;  // writable folder override
-    std::string assets;   // asset root
-    std::string feedUrl;  // promotion feed address override
+    std::string script;  // scenario file, empty for none
+    std::string trace;   // trace file, empty for none
+    std::string dataDir; // writable folder override
+    std::string assets;  // asset root
+    std::string feedUrl; // promotion feed address override
     int width = 960, height = 640;
 };
 

@@ -15,16 +15,17 @@ public:
     virtual void playMusic(const std::string& path, bool loop) = 0;
     virtual void setMusicVolume(float volume) = 0;
     // Returns an effect id (0 if it could not play).
-    virtual int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) = 0;
+    virtual int playEffect(const std::string& path, bool loop, float pitch, float pan,
+                           float gain) = 0;
     virtual void stopAllEffects() = 0;
 };
 
 // One recorded audio request.
 struct AudioCall {
-    std::string what;  // "music", "volume", "effect", "stop_effects"
+    std::string what; // "music", "volume", "effect", "stop_effects"
     std::string file;
     bool loop = false;
-    float value = 0;  // volume, or gain for effects
+    float value = 0; // volume, or gain for effects
 };
 
 // Records requests instead of playing them.
@@ -56,7 +57,8 @@ void playBackgroundMusic(const std::string& file, bool loop);
 // Sets the background-music volume (0 to 1).
 void setBackgroundMusicVolume(float volume);
 // Plays a file as an effect; returns its id.
-int playEffect(const std::string& file, bool loop = false, float pitch = 1, float pan = 0, float gain = 1);
+int playEffect(const std::string& file, bool loop = false, float pitch = 1, float pan = 0,
+               float gain = 1);
 // Stops every effect; the music goes on.
 void stopAllEffects();
 } // namespace audio

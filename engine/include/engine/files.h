@@ -18,7 +18,8 @@ void addSearchPath(const std::string& folder);
 void clearSearchPaths();
 // The search folders in order.
 const std::vector<std::string>& searchPaths();
-// Full path of an asset by name, or nothing if no folder holds it. Absolute paths are taken as they are.
+// Full path of an asset by name, or nothing if no folder holds it. Absolute paths are taken as they
+// are.
 std::optional<std::string> resolve(const std::string& name);
 // Reads a whole asset into a string; nothing if it cannot be found or read.
 std::optional<std::string> readText(const std::string& name);

@@ -16,15 +16,15 @@ class Node;
 enum class KeyCode { Back, Other };
 
 struct Touch {
-    Vec2 location;       // design space
-    Vec2 startLocation;  // where the touch began
+    Vec2 location;      // design space
+    Vec2 startLocation; // where the touch began
     Vec2 previousLocation;
 };
 
 struct InputEvent {
     enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, KeyDown, KeyUp };
     Kind kind = Kind::TouchDown;
-    Vec2 location;  // design space, for touches
+    Vec2 location; // design space, for touches
     KeyCode key = KeyCode::Other;
 };
 
@@ -49,7 +49,8 @@ class EventDispatcher {
 public:
     // A touch listener ordered by where its node draws; it hears only while the node runs.
     ListenerId addTouchListener(TouchListenerDef def, Node* node);
-    // A key listener with a fixed priority (lower first); an owner node, if any, removes it on destruction.
+    // A key listener with a fixed priority (lower first); an owner node, if any, removes it on
+    // destruction.
     ListenerId addKeyListener(KeyListenerDef def, int priority, Node* owner = nullptr);
     // Removes one listener.
     void removeListener(ListenerId id);

@@ -20,7 +20,9 @@ struct Vec2 {
 };
 
 // Linear interpolation between two points.
-constexpr Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
+constexpr Vec2 lerp(Vec2 a, Vec2 b, float t) {
+    return a + (b - a) * t;
+}
 
 struct Size {
     float width = 0, height = 0;
@@ -28,7 +30,7 @@ struct Size {
 };
 
 struct Rect {
-    Vec2 origin;  // lower-left corner
+    Vec2 origin; // lower-left corner
     Size size;
 
     float minX() const { return origin.x; }
@@ -37,7 +39,9 @@ struct Rect {
     float maxY() const { return origin.y + size.height; }
     Vec2 center() const { return {origin.x + size.width / 2, origin.y + size.height / 2}; }
     // Whether a point lies inside or on the edge.
-    bool contains(Vec2 p) const { return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY(); }
+    bool contains(Vec2 p) const {
+        return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
+    }
     // Whether two rectangles overlap.
     bool intersects(const Rect& o) const {
         return !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() || o.maxY() < minY());
@@ -65,8 +69,8 @@ struct Affine {
     constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // Composition: first `inner`, then this.
     constexpr Affine operator*(const Affine& m) const {
-        return {a * m.a + c * m.b,        b * m.a + d * m.b,        a * m.c + c * m.d,
-                b * m.c + d * m.d,        a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
+        return {a * m.a + c * m.b, b * m.a + d * m.b,        a * m.c + c * m.d,
+                b * m.c + d * m.d, a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
     }
     // The inverse; a singular transform (scale 0) maps everything to the origin.
     Affine inverse() const {
@@ -74,7 +78,8 @@ struct Affine {
         if (det == 0)
             return {0, 0, 0, 0, 0, 0};
         float inv = 1.0f / det;
-        return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
+        return {
+            d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
     }
 };
 

@@ -17,7 +17,7 @@ class MenuItem;
 
 struct MenuItemDef {
     std::string normal;
-    std::string pressed;  // empty: the normal picture
+    std::string pressed; // empty: the normal picture
     Vec2 position;
     std::function<void(MenuItem*)> callback;
     std::string name;

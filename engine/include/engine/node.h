@@ -130,7 +130,8 @@ public:
     virtual void onExit();
     // Called on every node of a scene when its entry transition has finished.
     virtual void onEnterTransitionDidFinish();
-    // Marks the subtree as part of a running scene, calling onEnter (the director does this for scenes).
+    // Marks the subtree as part of a running scene, calling onEnter (the director does this for
+    // scenes).
     void onEnterRecursive() { setRunningRecursive(true); }
     // Marks the subtree as no longer running, calling onExit.
     void onExitRecursive() { setRunningRecursive(false); }

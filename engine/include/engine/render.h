@@ -17,8 +17,8 @@ class Texture;
 enum class BlendMode { Normal, Additive };
 
 struct Vertex {
-    Vec2 position;  // design space
-    Vec2 uv;        // 0 to 1, v down the picture
+    Vec2 position; // design space
+    Vec2 uv;       // 0 to 1, v down the picture
     uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
@@ -28,16 +28,16 @@ struct Vertex {
 struct QuadInfo {
     Affine world;
     Rect local;
-    Rect uv;  // a negative width mirrors the picture
+    Rect uv; // a negative width mirrors the picture
     Color3 color;
     uint8_t opacity = 255;
 };
 
 struct DrawCommand {
-    const Texture* texture = nullptr;  // nullptr: flat colour
+    const Texture* texture = nullptr; // nullptr: flat colour
     BlendMode blend = BlendMode::Normal;
     float globalZ = 0;
-    std::vector<Vertex> vertices;  // three per triangle
+    std::vector<Vertex> vertices; // three per triangle
     bool isQuad = false;
     QuadInfo quad;
 };

@@ -15,7 +15,7 @@ namespace hd {
 // A point given as coordinates or as the centre of a named node.
 struct ScriptPoint {
     Vec2 position;
-    std::string node;  // non-empty: resolve @node when the command runs
+    std::string node; // non-empty: resolve @node when the command runs
 };
 
 struct ScriptCommand {
@@ -25,11 +25,12 @@ struct ScriptCommand {
     double seconds = 0;
     ScriptPoint from, to;
     int steps = 0;
-    std::string argument;  // file for screenshot, node for dump
+    std::string argument; // file for screenshot, node for dump
 };
 
 // Parses a script; on an error returns nothing and says which line in `error`.
-std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text, std::string& error);
+std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
+                                                        std::string& error);
 // The centre of a node's bounding box in design coordinates, found by name in the running scene.
 std::optional<Vec2> namedNodeCentre(const std::string& name);
 // Writes `node` trace lines for one named node, or for every named node of the running scene.

@@ -62,7 +62,7 @@ TextureCache& textureCache();
 
 // How a sprite is made.
 struct SpriteDef {
-    std::string picture;  // empty: a sprite with no picture
+    std::string picture; // empty: a sprite with no picture
     Vec2 position;
     Vec2 anchor{0.5f, 0.5f};
     float scale = 1;

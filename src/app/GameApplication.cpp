@@ -15,14 +15,17 @@ namespace {
 // The process-wide owner slot: storing a new application destroys the former one.
 std::unique_ptr<GameApplication> g_application;
 
-constexpr const char* kSearchFolders[] = {"Armatures", "misc",     "scenes",
-                                          "sounds",    "starsPop", "promotion"};
-
 // Flags describing the promotion downloads and the exit popup, stale from any earlier run.
 constexpr const char* kLaunchFlags[] = {"downloadBigBanner", "downloadmoreapps", "dDone",
                                         "exitVisible"};
 
 } // namespace
+
+const std::vector<std::string>& GameApplication::searchFolders() {
+    static const std::vector<std::string> folders = {"Armatures", "misc",     "scenes",
+                                                     "sounds",    "starsPop", "promotion"};
+    return folders;
+}
 
 extern "C" void helpingDayNativeInit(void*) {
     HD_LOGD("main", "helpingDayNativeInit: creating the application");
@@ -50,7 +53,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0f / 30);
     director.view()->setDesignResolutionSize(960, 640, hd::ResolutionPolicy::ExactFit);
-    for (const char* folder : kSearchFolders)
+    for (const std::string& folder : searchFolders())
         hd::files::addSearchPath(folder);
 
     // Building the menu starts the music before the flags are reset.

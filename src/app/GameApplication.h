@@ -10,6 +10,9 @@ public:
     // The current application object, or nullptr before the native entry has run.
     static GameApplication* instance();
 
+    // The asset search folders, in the order they are appended after the asset root.
+    static const std::vector<std::string>& searchFolders();
+
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

@@ -43,11 +43,7 @@ protected:
     void SetUp() override {
         hd::setLogToStderr(false);
         fresh();
-        hd::files::setAssetRoot(HD_TEST_ASSET_ROOT);
-        hd::files::clearSearchPaths();
-        for (const char* folder :
-             {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
-            hd::files::addSearchPath(folder);
+        hdtest::useGameAssets();
         hd::setDefaultStorePath((data.path() / "store.db").string());
         auto recorder = std::make_unique<hd::RecorderAudio>();
         audio = recorder.get();

@@ -74,11 +74,7 @@ protected:
         director.setView(std::make_unique<hd::View>("test"));
         director.view()->setDesignResolutionSize(960, 640, hd::ResolutionPolicy::ExactFit);
         director.setAnimationInterval(1.0 / 30);
-        hd::files::setAssetRoot(HD_TEST_ASSET_ROOT);
-        hd::files::clearSearchPaths();
-        for (const char* folder :
-             {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
-            hd::files::addSearchPath(folder);
+        hdtest::useGameAssets();
         hd::setDefaultStorePath((data.path() / "helping-day.db").string());
     }
     void TearDown() override {

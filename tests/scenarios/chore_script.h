@@ -4,6 +4,7 @@
 // dumps back by frame, and picture sizes from the generated asset tree.
 #pragma once
 
+#include "support/engine_fixture.h"
 #include "support/scenario_harness.h"
 
 #include "engine/files.h"
@@ -147,10 +148,7 @@ inline std::vector<long> effectFrames(const hdtest::ScenarioRun& run, const std:
 
 // A picture's size in pixels, read from the generated asset tree the game uses.
 inline hd::Size pictureSize(const std::string& picture) {
-    hd::files::setAssetRoot(HD_TEST_ASSET_ROOT);
-    hd::files::clearSearchPaths();
-    for (const char* folder : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
-        hd::files::addSearchPath(folder);
+    hdtest::useGameAssets();
     auto path = hd::files::resolve(picture);
     EXPECT_TRUE(path) << picture << " is not in the asset tree";
     if (!path)

@@ -1,5 +1,7 @@
 #include "support/engine_fixture.h"
 
+#include "app/GameApplication.h"
+
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/textures.h"
@@ -19,6 +21,13 @@ void writePng(const std::filesystem::path& path, int width, int height, uint32_t
     SDL_FillRect(s, nullptr, argb);
     ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
     SDL_FreeSurface(s);
+}
+
+void useGameAssets() {
+    hd::files::setAssetRoot(HD_TEST_ASSET_ROOT);
+    hd::files::clearSearchPaths();
+    for (const std::string& folder : GameApplication::searchFolders())
+        hd::files::addSearchPath(folder);
 }
 
 TempDir::TempDir() {

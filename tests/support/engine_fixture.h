@@ -27,6 +27,9 @@ private:
     std::filesystem::path path_;
 };
 
+// Points asset lookup at the generated asset tree with the game's search folders.
+void useGameAssets();
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -4,6 +4,7 @@
 // touch targets large enough, goods that overlap where one touch takes two, children
 // inside their parents, swapped pictures of one size, full-screen pictures.
 #include "engine/files.h"
+#include "support/engine_fixture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -97,11 +98,7 @@ protected:
     static void SetUpTestSuite() {
         std::vector<std::string> problems; // reported by ManifestIsWellFormedAndListsEachFileOnce
         entries_ = loadManifest(problems);
-        hd::files::setAssetRoot(HD_TEST_ASSET_ROOT);
-        hd::files::clearSearchPaths();
-        for (const char* folder :
-             {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
-            hd::files::addSearchPath(folder);
+        hdtest::useGameAssets();
     }
     static const std::vector<Entry>& entries() { return entries_; }
     static std::string root() { return hd::files::assetRoot(); }

@@ -15,16 +15,11 @@
 
 namespace {
 
-constexpr const char* kSearchFolders[] = {"Armatures", "misc",     "scenes",
-                                          "sounds",    "starsPop", "promotion"};
-
 class LoadAdTest : public hdtest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        hd::files::setAssetRoot(HD_TEST_ASSET_ROOT);
-        for (const char* folder : kSearchFolders)
-            hd::files::addSearchPath(folder);
+        hdtest::useGameAssets();
         hd::setDefaultStorePath((data.path() / "store.db").string());
     }
     void TearDown() override {

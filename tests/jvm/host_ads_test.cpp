@@ -3,6 +3,7 @@
 // scene's load(2) and show(2) arrive in order through one Root, whichever of the two
 // creates it, and the Root keeps the host's device identifier.
 #include "game_vm.h"
+#include "test_hosts.h"
 
 #include "app/MainMenu.h"
 #include "app/SceneOrder.h"
@@ -15,52 +16,10 @@
 
 namespace {
 
+using namespace hdtest::hosts;
+
 const auto* const g_vm =
     ::testing::AddGlobalTestEnvironment(new hdtest::JavaVmEnvironment(HD_JVM_CLASSPATH));
-
-// Calls a static method of a test class, failing the test on any exception.
-template <typename... Args>
-void callStatic(const char* className, const char* method, const char* signature, Args... args) {
-    JNIEnv* e = hdtest::javaEnv();
-    jclass cls = e->FindClass(className);
-    ASSERT_NE(cls, nullptr) << className;
-    jmethodID id = e->GetStaticMethodID(cls, method, signature);
-    ASSERT_NE(id, nullptr) << method;
-    e->CallStaticVoidMethod(cls, id, args...);
-    ASSERT_FALSE(e->ExceptionCheck());
-    e->DeleteLocalRef(cls);
-}
-
-void installRecordingHost(const char* id) {
-    JNIEnv* e = hdtest::javaEnv();
-    jstring text = id ? e->NewStringUTF(id) : nullptr;
-    callStatic("org/helpingday/test/RecordingHost", "install", "(Ljava/lang/String;)V", text);
-    if (text)
-        e->DeleteLocalRef(text);
-}
-
-void installThrowingHost() {
-    callStatic("org/helpingday/test/ThrowingHost", "install", "()V");
-}
-
-void unregisterHost() {
-    callStatic(hd::jni::kHostBridgeClass, "register", "(Lorg/helpingday/game/HostBridge$Host;)V",
-               static_cast<jobject>(nullptr));
-}
-
-std::string recordedCalls() {
-    JNIEnv* e = hdtest::javaEnv();
-    jclass cls = e->FindClass("org/helpingday/test/RecordingHost");
-    jmethodID id = e->GetStaticMethodID(cls, "calls", "()Ljava/lang/String;");
-    auto text = static_cast<jstring>(e->CallStaticObjectMethod(cls, id));
-    EXPECT_FALSE(e->ExceptionCheck());
-    const char* chars = e->GetStringUTFChars(text, nullptr);
-    std::string result = chars;
-    e->ReleaseStringUTFChars(text, chars);
-    e->DeleteLocalRef(text);
-    e->DeleteLocalRef(cls);
-    return result;
-}
 
 class HostAdsTest : public hdtest::GameVmTest {
 protected:

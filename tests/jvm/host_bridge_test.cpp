@@ -6,6 +6,7 @@
 #include "engine/jni.h"
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "test_hosts.h"
 
 #include <gtest/gtest.h>
 #include <jni.h>
@@ -21,6 +22,8 @@
 
 namespace hd {
 namespace {
+
+using namespace hdtest::hosts;
 
 using jni::CallStatus;
 using jni::kHostBridgeClass;
@@ -70,49 +73,6 @@ JNIEnv* env() {
     JNIEnv* e = nullptr;
     g_vm->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_6);
     return e;
-}
-
-// Calls a static method of a test class directly, failing the test on any exception.
-template <typename... Args>
-void callStatic(const char* className, const char* method, const char* signature, Args... args) {
-    JNIEnv* e = env();
-    jclass cls = e->FindClass(className);
-    ASSERT_NE(cls, nullptr) << className;
-    jmethodID id = e->GetStaticMethodID(cls, method, signature);
-    ASSERT_NE(id, nullptr) << method;
-    e->CallStaticVoidMethod(cls, id, args...);
-    ASSERT_FALSE(e->ExceptionCheck());
-    e->DeleteLocalRef(cls);
-}
-
-void installRecordingHost(const char* id) {
-    jstring text = id ? env()->NewStringUTF(id) : nullptr;
-    callStatic("org/helpingday/test/RecordingHost", "install", "(Ljava/lang/String;)V", text);
-    if (text)
-        env()->DeleteLocalRef(text);
-}
-
-void installThrowingHost() {
-    callStatic("org/helpingday/test/ThrowingHost", "install", "()V");
-}
-
-void unregisterHost() {
-    callStatic(kHostBridgeClass, "register", "(Lorg/helpingday/game/HostBridge$Host;)V",
-               static_cast<jobject>(nullptr));
-}
-
-std::string recordedCalls() {
-    JNIEnv* e = env();
-    jclass cls = e->FindClass("org/helpingday/test/RecordingHost");
-    jmethodID id = e->GetStaticMethodID(cls, "calls", "()Ljava/lang/String;");
-    auto text = static_cast<jstring>(e->CallStaticObjectMethod(cls, id));
-    EXPECT_FALSE(e->ExceptionCheck());
-    const char* chars = e->GetStringUTFChars(text, nullptr);
-    std::string result = chars;
-    e->ReleaseStringUTFChars(text, chars);
-    e->DeleteLocalRef(text);
-    e->DeleteLocalRef(cls);
-    return result;
 }
 
 class HostBridgeTest : public ::testing::Test {

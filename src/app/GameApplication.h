@@ -5,6 +5,9 @@
 
 #include "engine/app.h"
 
+#include <string>
+#include <vector>
+
 class GameApplication : public hd::Application {
 public:
     // The current application object, or nullptr before the native entry has run.

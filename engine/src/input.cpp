@@ -156,7 +156,9 @@ void EventDispatcher::dispatchKey(const InputEvent& event) {
     for (auto& [priority, id] : order) {
         auto it = std::find_if(keys_.begin(), keys_.end(),
                                [id](auto& k) { return k.id == id && !k.removed; });
-        if (it == keys_.end())
+        // An owner removed earlier in the frame is detached but not yet destroyed: it hears
+        // nothing.
+        if (it == keys_.end() || (it->owner && !it->owner->isRunning()))
             continue;
         auto handler =
             event.kind == InputEvent::Kind::KeyDown ? it->def.onPressed : it->def.onReleased;

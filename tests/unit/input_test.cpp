@@ -123,6 +123,10 @@ TEST_F(InputTest, KeyListenersRunInFixedPriorityOrder) {
     dispatcher().addKeyListener({.onPressed = [this](KeyCode) { log.push_back("owned"); }}, 2,
                                 owner.get());
     owner.reset(); // an owner's destruction removes its key listener
+    Node* detached = child(1);
+    dispatcher().addKeyListener({.onReleased = [this](KeyCode) { log.push_back("detached"); }}, 0,
+                                detached);
+    detached->removeFromParent(); // destroyed only at the end of the frame, silent at once
     director().queueInput({K::KeyDown, {}, KeyCode::Back});
     director().queueInput({K::KeyUp, {}, KeyCode::Back});
     frames(1);

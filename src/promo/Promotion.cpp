@@ -48,15 +48,21 @@ const std::string& Promotion::feedAddress() {
 
 Promotion::Promotion() : downloader(std::make_shared<hd::Downloader>()) {}
 
+void Promotion::sendFeedRequest(ResponseHandler handler) {
+    auto& client = hd::HttpClient::shared();
+    client.send({.url = feedAddress(),
+                 .tag = kRequestTag,
+                 .handler = [this, handler, &client](const hd::HttpResponse& r) {
+                     (this->*handler)(&client, r);
+                 }});
+    // The timeout belongs to the shared client, so it governs the requests sent after this one.
+    client.setConnectTimeout(4);
+}
+
 void Promotion::callForLinks() {
     if (hd::defaultStore().getBool("downloadBigBanner", false))
         return;
-    hd::HttpClient::shared().send(
-        {.url = feedAddress(), .tag = kRequestTag, .handler = [this](const hd::HttpResponse& r) {
-             onHttpRequestCompletedBigBanner(&hd::HttpClient::shared(), r);
-         }});
-    // The timeout belongs to the shared client, so it governs the requests sent after this one.
-    hd::HttpClient::shared().setConnectTimeout(4);
+    sendFeedRequest(&Promotion::onHttpRequestCompletedBigBanner);
 }
 
 void Promotion::callforMoreApps() {
@@ -66,11 +72,7 @@ void Promotion::callforMoreApps() {
         return;
     }
     HD_LOGD(kTag, "11.2");
-    hd::HttpClient::shared().send(
-        {.url = feedAddress(), .tag = kRequestTag, .handler = [this](const hd::HttpResponse& r) {
-             onHttpRequestCompletedMoreApps(&hd::HttpClient::shared(), r);
-         }});
-    hd::HttpClient::shared().setConnectTimeout(4);
+    sendFeedRequest(&Promotion::onHttpRequestCompletedMoreApps);
     HD_LOGD(kTag, "11.4");
     HD_LOGD(kTag, "11.3");
 }

@@ -62,6 +62,9 @@ private:
         int succeeded = 0;
         bool failed = false;
     };
+    using ResponseHandler = void (Promotion::*)(hd::HttpClient*, const hd::HttpResponse&);
+    // Sends a GET for the feed with a handler, then sets the shared client's connection timeout.
+    void sendFeedRequest(ResponseHandler handler);
     void installHandlers();
     void onTaskSuccess(const hd::DownloadTask& task);
     void onTaskError(const hd::DownloadTask& task);

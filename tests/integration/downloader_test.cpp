@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "engine/net.h"
 #include "engine/trace.h"
+#include "support/engine_fixture.h"
 #include "support/local_http_server.h"
 #include "support/queue_pump.h"
 
@@ -23,12 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The running test's name, usable as one path component (parameterised names hold '/').
-std::string testName() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
-}
+using hdtest::testName;
 using test::LocalHttpServer;
 using test::pumpUntil;
 using test::Reply;

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -21,6 +22,40 @@ void writePng(const std::filesystem::path& path, int width, int height, uint32_t
     SDL_FillRect(s, nullptr, argb);
     ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
     SDL_FreeSurface(s);
+}
+
+std::string testName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+LogCapture::LogCapture() {
+    hd::setLogToStderr(false);
+    sink_ = hd::addLogSink([this](hd::LogPriority p, std::string_view tag, std::string_view text) {
+        lines_.push_back({p, std::string(tag), std::string(text)});
+    });
+}
+
+LogCapture::~LogCapture() {
+    hd::removeLogSink(sink_);
+    hd::setLogToStderr(true);
+}
+
+std::vector<std::string> LogCapture::warnings() const {
+    std::vector<std::string> out;
+    for (auto& l : lines_)
+        if (l.priority == hd::LogPriority::Warn)
+            out.push_back(l.tag + ": " + l.text);
+    return out;
+}
+
+std::vector<std::string> LogCapture::texts(std::string_view tag) const {
+    std::vector<std::string> out;
+    for (auto& l : lines_)
+        if (l.tag == tag)
+            out.push_back(l.text);
+    return out;
 }
 
 void useGameAssets() {

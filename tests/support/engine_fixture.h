@@ -4,12 +4,15 @@
 #pragma once
 
 #include "engine/director.h"
+#include "engine/log.h"
 #include "engine/node.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace hdtest {
 
@@ -25,6 +28,34 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// The running test's name, usable as one path component (parameterised names hold '/').
+std::string testName();
+
+// Collects log lines for the life of the object and keeps them off stderr meanwhile.
+class LogCapture {
+public:
+    struct Line {
+        hd::LogPriority priority;
+        std::string tag, text;
+    };
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // Every line so far.
+    const std::vector<Line>& lines() const { return lines_; }
+    // Warnings so far, each as "tag: text".
+    std::vector<std::string> warnings() const;
+    // The texts of the lines with a tag, in order.
+    std::vector<std::string> texts(std::string_view tag) const;
+    // Forgets the lines so far.
+    void clear() { lines_.clear(); }
+
+private:
+    std::vector<Line> lines_;
+    int sink_ = 0;
 };
 
 // Points asset lookup at the generated asset tree with the game's search folders.

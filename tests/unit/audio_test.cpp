@@ -2,6 +2,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "support/engine_fixture.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -76,15 +77,8 @@ protected:
         auto recorder = std::make_unique<RecorderAudio>();
         recorder_ = recorder.get();
         audio::setBackend(std::move(recorder));
-        setLogToStderr(false);
-        sink_ = addLogSink([this](LogPriority p, std::string_view tag, std::string_view text) {
-            if (p == LogPriority::Warn)
-                warnings_.push_back(std::string(tag) + ": " + std::string(text));
-        });
     }
     void TearDown() override {
-        removeLogSink(sink_);
-        setLogToStderr(true);
         trace::close();
         audio::setBackend(nullptr);
         fs::remove_all(dir_);
@@ -93,8 +87,7 @@ protected:
 
     fs::path dir_;
     RecorderAudio* recorder_ = nullptr;
-    int sink_ = 0;
-    std::vector<std::string> warnings_;
+    hdtest::LogCapture logs_;
 };
 
 TEST_F(AudioTest, FrontCallsReachTheBackendWithResolvedPathsAndTheTraceWithTheCallersNames) {
@@ -161,8 +154,9 @@ TEST_F(AudioTest, MissingFileIsTracedLoggedOnceAndPlaysNothing) {
 
     EXPECT_TRUE(recorder_->calls.empty());
     EXPECT_TRUE(recorder_->loopingEffects.empty());
-    EXPECT_EQ(warnings_, (std::vector<std::string>{"assets: missing file sounds/none.mp3",
-                                                   "assets: missing file sounds/none-music.mp3"}));
+    EXPECT_EQ(logs_.warnings(),
+              (std::vector<std::string>{"assets: missing file sounds/none.mp3",
+                                        "assets: missing file sounds/none-music.mp3"}));
     std::vector<json> want = {
         {{"type", "effect"}, {"file", "sounds/none.mp3"}, {"loop", false}},
         {{"type", "effect"}, {"file", "sounds/none.mp3"}, {"loop", true}},
@@ -276,8 +270,9 @@ TEST_F(MixerTest, UndecodableFilesPlayNothing) {
     mixer->playMusic(path("sounds/broken.wav"), true);
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     EXPECT_TRUE(playingChannels().empty());
+    auto warnings = logs_.warnings();
     EXPECT_EQ(
-        std::count_if(warnings_.begin(), warnings_.end(),
+        std::count_if(warnings.begin(), warnings.end(),
                       [](auto& w) { return w.find("cannot load effect") != std::string::npos; }),
         1);
 }

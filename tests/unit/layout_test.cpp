@@ -3,9 +3,8 @@
 #include "engine/layout.h"
 #include "engine/log.h"
 #include "engine/textures.h"
+#include "support/engine_fixture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,13 +20,9 @@ namespace {
 
 const fs::path kShippedAssets = fs::path(HD_TEST_SOURCE_DIR) / ".." / "assets";
 
+// A translucent dark picture, like the popup's own.
 void writePng(const fs::path& path, int w, int h) {
-    fs::create_directories(path.parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(s, nullptr);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 40, 40, 40, 150));
-    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(s);
+    hdtest::writePng(path, w, h, 0x96282828);
 }
 
 void writeText(const fs::path& path, const std::string& text) {
@@ -83,16 +78,8 @@ protected:
         auto scene = std::make_unique<Scene>();
         scene_ = scene.get();
         Director::instance().runWithScene(std::move(scene));
-
-        setLogToStderr(false);
-        sink_ = addLogSink([this](LogPriority p, std::string_view tag, std::string_view text) {
-            if (p == LogPriority::Warn)
-                warnings_.push_back(std::string(tag) + ": " + std::string(text));
-        });
     }
     void TearDown() override {
-        removeLogSink(sink_);
-        setLogToStderr(true);
         Director::instance().reset();
         fs::remove_all(root_);
     }
@@ -114,13 +101,13 @@ protected:
     }
 
     bool warned(const std::string& line) const {
-        return std::find(warnings_.begin(), warnings_.end(), line) != warnings_.end();
+        auto warnings = logs_.warnings();
+        return std::find(warnings.begin(), warnings.end(), line) != warnings.end();
     }
 
     fs::path root_;
     Scene* scene_ = nullptr;
-    int sink_ = 0;
-    std::vector<std::string> warnings_;
+    hdtest::LogCapture logs_;
 };
 
 TEST_F(LayoutTest, ShippedPopupHasTheNamedNodesTheGameLooksUp) {
@@ -148,7 +135,7 @@ TEST_F(LayoutTest, ShippedPopupHasTheNamedNodesTheGameLooksUp) {
     ASSERT_NE(dimSprite, nullptr);
     EXPECT_EQ(dimSprite->contentSize(), (Size{960, 640}));
     EXPECT_EQ(dimSprite->globalZOrder(), 2);
-    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+    EXPECT_TRUE(logs_.warnings().empty()) << logs_.warnings().front();
 }
 
 // Whether any point of the design area, taken into `text` space as the popup's touch
@@ -407,12 +394,13 @@ TEST_F(LayoutTest, MalformedFilesAreLoggedAndKeepDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeText(root_ / c.name, c.text);
-        warnings_.clear();
+        logs_.clear();
         auto node = loadLayout(c.name);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->children().size(), static_cast<std::size_t>(c.children));
         EXPECT_EQ(node->position(), (Vec2{0, 0}));
-        EXPECT_TRUE(warned(c.warning)) << (warnings_.empty() ? "no warning" : warnings_.front());
+        EXPECT_TRUE(warned(c.warning))
+            << (logs_.warnings().empty() ? "no warning" : logs_.warnings().front());
     }
 }
 

@@ -141,14 +141,11 @@ TEST_F(NodeTest, PictureCacheRemoveAllKeepsLiveSpritesDrawable) {
     EXPECT_TRUE(weak.expired());
 
     // A missing picture gives an empty sprite and one log line, however often it is asked for.
-    int missing = 0;
-    int sink = addLogSink([&](LogPriority, std::string_view tag, std::string_view text) {
-        missing +=
-            tag == "assets" && text.find("missing file nothere.png") != std::string_view::npos;
-    });
+    hdtest::LogCapture logs;
     auto empty = Sprite::create("nothere.png");
     auto again = Sprite::create("nothere.png");
-    removeLogSink(sink);
+    auto assetLines = logs.texts("assets");
+    long missing = std::count(assetLines.begin(), assetLines.end(), "missing file nothere.png");
     EXPECT_EQ(empty->contentSize(), (Size{0, 0}));
     EXPECT_EQ(missing, 1);
 }

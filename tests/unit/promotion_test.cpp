@@ -20,20 +20,15 @@ namespace {
 class PromotionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setLogToStderr(false);
         files::setWritablePath(dir.path().string());
         setDefaultStorePath((dir.path() / "store.db").string());
-        logSink = addLogSink([this](LogPriority, std::string_view tag, std::string_view text) {
-            if (tag == "promotion")
-                logs.emplace_back(text);
-        });
     }
     void TearDown() override {
-        removeLogSink(logSink);
         mainTaskQueue().drain();
         setDefaultStorePath("");
-        setLogToStderr(true);
     }
+    // The promotion client's log lines so far.
+    std::vector<std::string> logs() const { return capture.texts("promotion"); }
     static HttpResponse ok(const std::string& body) {
         HttpResponse r;
         r.succeeded = true;
@@ -49,8 +44,7 @@ protected:
     std::string path(const std::string& name) { return files::writablePath() + name; }
 
     hdtest::TempDir dir;
-    std::vector<std::string> logs;
-    int logSink = 0;
+    hdtest::LogCapture capture;
 };
 
 } // namespace
@@ -97,7 +91,7 @@ TEST_F(PromotionTest, RequestsAreSkippedWhilePicturesAreInPlace) {
     promotion.callForLinks();
     promotion.callforMoreApps();
     EXPECT_EQ(transfersInFlight(), 0);
-    EXPECT_EQ(logs, (std::vector<std::string>{"11.1", "11.3"}));
+    EXPECT_EQ(logs(), (std::vector<std::string>{"11.1", "11.3"}));
 }
 
 TEST_F(PromotionTest, FailedOrEmptyResponsesStoreNothing) {
@@ -155,8 +149,10 @@ TEST_F(PromotionTest, MoreAppsWritesOneKeyPerNameAndLeavesHigherIndexesAlone) {
     EXPECT_EQ(store().getString("moregamelinkget1"), "lb");
     EXPECT_EQ(store().getString("moregameName3"), "older");
     EXPECT_FALSE(store().getBool("downloadmoreapps"));
-    EXPECT_EQ(logs.front(), "p 1");
-    EXPECT_EQ(logs.back(), "Set True False 1");
+    auto lines = logs();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "p 1");
+    EXPECT_EQ(lines.back(), "Set True False 1");
 
     // Fewer links than names: only the pairs that exist are written.
     Promotion shortFeed;
@@ -194,7 +190,8 @@ TEST_F(PromotionTest, EachTaskReportsToItsOwnBatch) {
     EXPECT_TRUE(store().getBool("downloadmoreapps"));
     EXPECT_EQ(store().getString("rulesloadMoreAppResponce"), "more-apps body");
     EXPECT_TRUE(store().getBool("internetoff"));
-    EXPECT_NE(std::find(logs.begin(), logs.end(), "Set True False 0"), logs.end());
+    auto lines = logs();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Set True False 0"), lines.end());
 }
 
 TEST_F(PromotionTest, AnEmptyBatchInstallsHandlersAndStartsNothing) {

@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/store.h"
 #include "engine/trace.h"
+#include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The running test's name, usable as one path component (parameterised names hold '/').
-std::string testName() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
-}
+using hdtest::testName;
 
 class StoreTest : public ::testing::Test {
 protected:

@@ -28,19 +28,40 @@ public:
 
 class MoveTo : public Interval {
 public:
-    MoveTo(double d, Vec2 to, bool relative) : Interval(d), to_(to), relative_(relative) {}
+    MoveTo(double d, Vec2 to) : Interval(d), to_(to) {}
     void start(Node* target) override {
         Interval::start(target);
         from_ = target->position();
-        end_ = relative_ ? from_ + to_ : to_;
     }
     void update(double t) override {
-        target_->setPosition({mix(from_.x, end_.x, t), mix(from_.y, end_.y, t)});
+        target_->setPosition({mix(from_.x, to_.x, t), mix(from_.y, to_.y, t)});
     }
 
 private:
-    Vec2 to_, from_, end_;
-    bool relative_;
+    Vec2 to_, from_;
+};
+
+// Applies each frame's share of the offset to wherever the node is at that moment, so a
+// move-by adds up with anything else that places or moves the node meanwhile (a bob keeps
+// bobbing around a node's new place, and two opposite move-bys cancel out).
+class MoveBy : public Interval {
+public:
+    MoveBy(double d, Vec2 delta) : Interval(d), delta_(delta) {}
+    void start(Node* target) override {
+        Interval::start(target);
+        reached_ = 0;
+    }
+    void update(double t) override {
+        double step = t - reached_;
+        reached_ = t;
+        Vec2 at = target_->position();
+        target_->setPosition({static_cast<float>(at.x + delta_.x * step),
+                              static_cast<float>(at.y + delta_.y * step)});
+    }
+
+private:
+    Vec2 delta_;
+    double reached_ = 0;
 };
 
 class BezierTo : public Interval {
@@ -393,10 +414,10 @@ double FiniteTimeAction::advance(double dt) {
 }
 
 ActionPtr moveTo(double d, Vec2 p) {
-    return std::make_unique<MoveTo>(d, p, false);
+    return std::make_unique<MoveTo>(d, p);
 }
 ActionPtr moveBy(double d, Vec2 delta) {
-    return std::make_unique<MoveTo>(d, delta, true);
+    return std::make_unique<MoveBy>(d, delta);
 }
 ActionPtr bezierTo(double d, Vec2 c1, Vec2 c2, Vec2 end) {
     return std::make_unique<BezierTo>(d, c1, c2, end);

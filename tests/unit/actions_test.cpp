@@ -4,6 +4,7 @@
 #include "engine/actions.h"
 #include "engine/textures.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace hd;
@@ -264,4 +265,40 @@ TEST_F(ActionTest, FrameAnimationAlternatesAndKeepsTheLastFrame) {
     EXPECT_EQ(seen.back(), "Eating/babyLip2.png");
     EXPECT_EQ(sprite->contentSize(), (Size{60, 30}));
     EXPECT_EQ(sprite->numberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionTest, MoveByAddsToWhateverElseMovesTheNode) {
+    // A bob made of two opposite move-bys, as the pointing hands do.
+    node->setPosition({100, 100});
+    node->runAction(repeatForever(sequence(moveBy(0.5, {0, -15}), moveBy(0.5, {0, 15}))));
+    frames(7);
+    EXPECT_LT(node->position().y, 100);
+    // Placed elsewhere mid-bob, it stays there and goes on bobbing around the new place.
+    float offset = node->position().y - 100;
+    node->setPosition({-300, 200 + offset});
+    float lowest = 1e9f, highest = -1e9f;
+    for (int i = 0; i < 90; ++i) {
+        frames(1);
+        EXPECT_EQ(node->position().x, -300);
+        lowest = std::min(lowest, node->position().y);
+        highest = std::max(highest, node->position().y);
+    }
+    EXPECT_NEAR(lowest, 185, 1e-3);
+    EXPECT_NEAR(highest, 200, 1e-3);
+
+    // A move-to plus two opposite move-bys started together follows the move-to's own path.
+    Node* climber = layer->add(std::make_unique<Node>());
+    Node* reference = layer->add(std::make_unique<Node>());
+    for (Node* n : {climber, reference})
+        n->setPosition({200, 100});
+    climber->runAction(moveTo(2.5, {334, 334}));
+    climber->runAction(moveBy(0.3, {0, 10}));
+    climber->runAction(moveBy(0.3, {0, -10}));
+    reference->runAction(moveTo(2.5, {334, 334}));
+    for (int i = 0; i < 80; ++i) {
+        frames(1);
+        EXPECT_NEAR(climber->position().x, reference->position().x, 1e-3) << "frame " << i;
+        EXPECT_NEAR(climber->position().y, reference->position().y, 1e-3) << "frame " << i;
+    }
+    EXPECT_EQ(reference->position(), (Vec2{334, 334}));
 }

@@ -76,7 +76,7 @@ using ActionPtr = std::unique_ptr<FiniteTimeAction>;
 
 // Moves to a position.
 ActionPtr moveTo(double duration, Vec2 position);
-// Moves by an offset from where the node is when the action starts.
+// Moves by an offset, frame by frame from wherever the node is then (moves add up).
 ActionPtr moveBy(double duration, Vec2 delta);
 // Moves along a cubic Bezier curve from the current position to `end`.
 ActionPtr bezierTo(double duration, Vec2 control1, Vec2 control2, Vec2 end);

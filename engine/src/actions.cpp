@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace hd {
 namespace {
@@ -554,6 +555,22 @@ ActionPtr easeCubicOut(ActionPtr a) {
 }
 ActionPtr easeCubicInOut(ActionPtr a) {
     return std::make_unique<Ease>(std::move(a), easing::cubicInOut);
+}
+
+Steps& Steps::wait(double seconds) {
+    steps_.push_back(delayTime(seconds));
+    return *this;
+}
+Steps& Steps::then(std::function<void()> function) {
+    steps_.push_back(callFunc(std::move(function)));
+    return *this;
+}
+Steps& Steps::step(ActionPtr action) {
+    steps_.push_back(std::move(action));
+    return *this;
+}
+ActionPtr Steps::build() {
+    return sequence(std::exchange(steps_, {}));
 }
 
 } // namespace hd

@@ -9,6 +9,8 @@
 #include "engine/particles.h"
 #include "engine/textures.h"
 
+#include <cassert>
+
 bool ActivityScene::init() {
     hd::textureCache().removeAll();
     resetState();
@@ -22,8 +24,13 @@ bool ActivityScene::init() {
     return true;
 }
 
+int ActivityScene::sceneNumber() const {
+    assert(entry_ && "a scene is built through the scene order");
+    return entry_->number;
+}
+
 bool ActivityScene::isLastScene() const {
-    return number_ == kActivitySceneCount;
+    return sceneNumber() == kActivitySceneCount;
 }
 
 void ActivityScene::registerTouchListener() {
@@ -51,7 +58,8 @@ void ActivityScene::registerTouchListener() {
 }
 
 void ActivityScene::addFrameMenu() {
-    const ActivityFrameDef& frame = activityFrame(number_);
+    assert(entry_ && "a scene is built through the scene order");
+    const ChainEntry& frame = *entry_;
     auto callback = [this](hd::MenuItem* item) { eventHandler(item); };
     auto menu = hd::Menu::create();
     menu->setName("frameMenu");
@@ -77,14 +85,17 @@ void ActivityScene::eventHandler(hd::MenuItem* item) {
     // The last scene leaves its own actions running while it fades out.
     if (!isLastScene())
         stopAllActions();
+    // The scene keeps running through the fade; a call-back due meanwhile must not start a loop
+    // that would then play on through the next scene, which never stops it.
+    music.refuseLoopingEffects();
     music.stopAllEffect();
     music.playEffect("sounds/selection.mp3", false);
 
     int target = -1;
     if (item == backItem)
-        target = number_ - 1;
+        target = sceneNumber() - 1;
     else if (item && item == nextItem)
-        target = number_ + 1;
+        target = sceneNumber() + 1;
     else if (item && item == homeItem && homeItem->visible())
         target = 0;
     if (target < 0)
@@ -93,13 +104,20 @@ void ActivityScene::eventHandler(hd::MenuItem* item) {
     item->setEnabled(false);
     // From here on no touch, menu tap or key reaches this scene, so a second tap starts nothing.
     hd::Director::instance().eventDispatcher().removeAllListeners();
-    replaceRunningScene(sceneAt(target)(), activityFrame(number_).fadeSeconds);
+    replaceRunningScene(buildSceneAt(target), entry_->fadeSeconds);
 }
 
 bool ActivityScene::touchBegan(const hd::Touch& touch) {
     if (touchParticles) {
         touchParticles->setPosition(touch.location);
         touchParticles->resetSystem();
+    }
+    for (const TouchTarget& target : targets_) {
+        if (!*target.ready)
+            continue;
+        hd::Node* space = target.node->parent() ? target.node->parent() : target.node;
+        if (target.node->boundingBox().contains(space->convertToNodeSpace(touch.location)))
+            target.step();
     }
     return onTouchBegan(touch);
 }
@@ -136,4 +154,55 @@ void ActivityScene::addTouchParticles(int z) {
     sparkle->setEndSize(10);
     sparkle->stop();
     touchParticles = add(std::move(sparkle), z);
+}
+
+hd::Sprite* ActivityScene::addNode(const NodeRow& row) {
+    hd::Node* parent = row.parent ? static_cast<hd::Node*>(*row.parent) : this;
+    assert(parent && "a row's parent comes earlier in the table");
+    hd::Sprite* sprite = parent->add(hd::Sprite::create({.picture = row.picture,
+                                                         .position = row.position,
+                                                         .anchor = row.anchor,
+                                                         .scale = row.scale,
+                                                         .name = row.name}),
+                                     row.z);
+    if (row.rotation != 0)
+        sprite->setRotation(row.rotation);
+    if (row.start == StartState::Hidden)
+        sprite->setVisible(false);
+    else if (row.start == StartState::FadedOut)
+        fadedOut(sprite);
+    if (row.field)
+        *row.field = sprite;
+    return sprite;
+}
+
+void ActivityScene::addNodes(std::initializer_list<NodeRow> rows) {
+    for (const NodeRow& row : rows)
+        addNode(row);
+}
+
+void ActivityScene::pulse(hd::Node* node) {
+    music.scaleUpDown(node, 0.3f, 1.1f, 1.0f);
+}
+
+void ActivityScene::completion() {
+    burstParticles->resetSystem();
+    music.playEffect("sounds/completion.mp3", false);
+}
+
+void ActivityScene::playSelection() {
+    music.playEffect("sounds/selection.mp3", false);
+}
+
+void ActivityScene::fadedOut(hd::Node* node) {
+    node->runAction(hd::fadeOut(0));
+}
+
+void ActivityScene::runSteps(hd::Node* node, hd::Steps& steps) {
+    node->runAction(steps.build());
+}
+
+void ActivityScene::bobPointingHand(hd::Node* hand, double seconds) {
+    hand->runAction(hd::repeatForever(hd::easeExponentialInOut(
+        hd::sequence(hd::moveBy(seconds, {0, -15}), hd::moveBy(seconds, {0, 15})))));
 }

@@ -152,5 +152,5 @@ void MainMenu::eventHandler(hd::MenuItem*) {
     hd::defaultStore().setBool("isOnMain", false);
     playButton->setEnabled(false);
     hd::Director::instance().eventDispatcher().removeAllListeners();
-    replaceRunningScene(sceneAt(1)(), 0.5);
+    replaceRunningScene(buildSceneAt(1), 0.5);
 }

@@ -21,6 +21,10 @@ void Music::playbackGroundMusic(const std::string& file) {
 }
 
 void Music::playEffect(const std::string& file, bool loop) {
+    if (loop && loopsRefused_) {
+        HD_LOGD("music", "not starting the loop %s: the scene is being left", file.c_str());
+        return;
+    }
     hd::audio::playEffect(file, loop, 1.0f, 0.0f, 1.0f);
 }
 

@@ -22,6 +22,9 @@ public:
     void playEffect(const std::string& file, bool loop);
     // Stops every effect; the background music goes on.
     void stopAllEffect();
+    // From now on, looped effects asked for through this toolkit are not started (a scene being
+    // left starts no loop); single effects still play.
+    void refuseLoopingEffects() { loopsRefused_ = true; }
 
     // Pulses a node forever: wait t, scale to `up`, wait t, scale to `rest`, bounce-eased as a
     // whole.
@@ -37,4 +40,7 @@ public:
 
     // Whether background music may play; read from "soundState" at construction.
     bool soundOn = false;
+
+private:
+    bool loopsRefused_ = false;
 };

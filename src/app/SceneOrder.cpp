@@ -1,5 +1,6 @@
 #include "app/SceneOrder.h"
 
+#include "app/ActivityScene.h"
 #include "app/MainMenu.h"
 #include "engine/log.h"
 #include "scenes/GamePlaySceneCocryCollect.h"
@@ -18,29 +19,80 @@
 namespace {
 
 // Every scene places its Back and Next buttons where its own pictures leave room.
-const ActivityFrameDef kFrames[kActivitySceneCount] = {
-    {&GamePlaySceneShoping::createScene, {700, 80}, {880, 80}, 5},
-    {&GamePlaySceneMakingFood::createScene, {80, 520}, {880, 520}, 5},
-    {&GamePlaySceneTableClean::createScene, {720, 490}, {860, 490}, 5},
-    {&GamePlaySceneEating::createScene, {720, 490}, {860, 490}, 5},
-    {&GamePlaySceneCocryCollect::createScene, {80, 490}, {880, 490}, 15},
-    {&GamePlaySceneWashing::createScene, {80, 490}, {860, 490}, 5},
-    {&GamePlaySceneDryCrocry::createScene, {200, 490}, {350, 490}, 25},
-    {&GamePlayScenePuttingCabin::createScene, {80, 490}, {860, 490}, 5},
-    {&GamePlayScenePrinting::createScene, {80, 440}, {860, 440}, 5},
-    {&GamePlaySceneDressing::createScene, {90, 460}, {230, 204}, 15, 0.8},
+const ChainEntry kChain[kActivitySceneCount] = {
+    {"GamePlaySceneShoping", &makeLayer<GamePlaySceneShoping>, {700, 80}, {880, 80}, 5, 0.5, 1},
+    {"GamePlaySceneMakingFood",
+     &makeLayer<GamePlaySceneMakingFood>,
+     {80, 520},
+     {880, 520},
+     5,
+     0.5,
+     2},
+    {"GamePlaySceneTableClean",
+     &makeLayer<GamePlaySceneTableClean>,
+     {720, 490},
+     {860, 490},
+     5,
+     0.5,
+     3},
+    {"GamePlaySceneEating", &makeLayer<GamePlaySceneEating>, {720, 490}, {860, 490}, 5, 0.5, 4},
+    {"GamePlaySceneCocryCollect",
+     &makeLayer<GamePlaySceneCocryCollect>,
+     {80, 490},
+     {880, 490},
+     15,
+     0.5,
+     5},
+    {"GamePlaySceneWashing", &makeLayer<GamePlaySceneWashing>, {80, 490}, {860, 490}, 5, 0.5, 6},
+    {"GamePlaySceneDryCrocry",
+     &makeLayer<GamePlaySceneDryCrocry>,
+     {200, 490},
+     {350, 490},
+     25,
+     0.5,
+     7},
+    {"GamePlayScenePuttingCabin",
+     &makeLayer<GamePlayScenePuttingCabin>,
+     {80, 490},
+     {860, 490},
+     5,
+     0.5,
+     8},
+    {"GamePlayScenePrinting", &makeLayer<GamePlayScenePrinting>, {80, 440}, {860, 440}, 5, 0.5, 9},
+    {"GamePlaySceneDressing",
+     &makeLayer<GamePlaySceneDressing>,
+     {90, 460},
+     {230, 204},
+     15,
+     0.8,
+     10},
 };
 
 } // namespace
 
-const ActivityFrameDef& activityFrame(int number) {
+const ChainEntry& activityFrame(int number) {
     assert(number >= 1 && number <= kActivitySceneCount);
-    return kFrames[number - 1];
+    assert(kChain[number - 1].number == number);
+    return kChain[number - 1];
 }
 
-SceneFactory sceneAt(int position) {
+std::unique_ptr<hd::Scene> buildSceneAt(int position) {
     assert(position >= 0 && position <= kActivitySceneCount);
-    return position == 0 ? &MainMenu::createScene : kFrames[position - 1].create;
+    if (position == 0)
+        return MainMenu::createScene();
+    const ChainEntry& entry = kChain[position - 1];
+    std::unique_ptr<ActivityScene> layer = entry.makeLayer();
+    layer->setChainEntry(entry);
+    return sceneWith(std::move(layer));
+}
+
+int chainPosition(std::string_view className) {
+    if (className == "MainMenu")
+        return 0;
+    for (const ChainEntry& entry : kChain)
+        if (className == entry.className)
+            return entry.number;
+    return -1;
 }
 
 void replaceRunningScene(std::unique_ptr<hd::Scene> scene, double fadeSeconds) {

@@ -3,7 +3,7 @@
 #include "app/SceneOrder.h"
 
 std::unique_ptr<hd::Scene> GamePlaySceneCocryCollect::createScene() {
-    return sceneWith<GamePlaySceneCocryCollect>();
+    return buildChainScene<GamePlaySceneCocryCollect>();
 }
 
 void GamePlaySceneCocryCollect::buildContent() {

@@ -9,7 +9,7 @@
 
 class GamePlaySceneCocryCollect : public ActivityScene {
 public:
-    GamePlaySceneCocryCollect() : ActivityScene(5) {}
+    GamePlaySceneCocryCollect() = default;
     // A scene holding a freshly built GamePlaySceneCocryCollect; nothing if building fails.
     static std::unique_ptr<hd::Scene> createScene();
 

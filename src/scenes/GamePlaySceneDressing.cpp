@@ -3,7 +3,7 @@
 #include "app/SceneOrder.h"
 
 std::unique_ptr<hd::Scene> GamePlaySceneDressing::createScene() {
-    return sceneWith<GamePlaySceneDressing>();
+    return buildChainScene<GamePlaySceneDressing>();
 }
 
 void GamePlaySceneDressing::buildContent() {

@@ -9,7 +9,7 @@
 
 class GamePlaySceneDressing : public ActivityScene {
 public:
-    GamePlaySceneDressing() : ActivityScene(10) {}
+    GamePlaySceneDressing() = default;
     // A scene holding a freshly built GamePlaySceneDressing; nothing if building fails.
     static std::unique_ptr<hd::Scene> createScene();
 

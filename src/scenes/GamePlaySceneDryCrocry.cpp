@@ -3,7 +3,7 @@
 #include "app/SceneOrder.h"
 
 std::unique_ptr<hd::Scene> GamePlaySceneDryCrocry::createScene() {
-    return sceneWith<GamePlaySceneDryCrocry>();
+    return buildChainScene<GamePlaySceneDryCrocry>();
 }
 
 void GamePlaySceneDryCrocry::buildContent() {

@@ -9,7 +9,7 @@
 
 class GamePlaySceneDryCrocry : public ActivityScene {
 public:
-    GamePlaySceneDryCrocry() : ActivityScene(7) {}
+    GamePlaySceneDryCrocry() = default;
     // A scene holding a freshly built GamePlaySceneDryCrocry; nothing if building fails.
     static std::unique_ptr<hd::Scene> createScene();
 

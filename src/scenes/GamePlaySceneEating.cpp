@@ -3,7 +3,7 @@
 #include "app/SceneOrder.h"
 
 std::unique_ptr<hd::Scene> GamePlaySceneEating::createScene() {
-    return sceneWith<GamePlaySceneEating>();
+    return buildChainScene<GamePlaySceneEating>();
 }
 
 void GamePlaySceneEating::buildContent() {

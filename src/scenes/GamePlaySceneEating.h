@@ -9,7 +9,7 @@
 
 class GamePlaySceneEating : public ActivityScene {
 public:
-    GamePlaySceneEating() : ActivityScene(4) {}
+    GamePlaySceneEating() = default;
     // A scene holding a freshly built GamePlaySceneEating; nothing if building fails.
     static std::unique_ptr<hd::Scene> createScene();
 

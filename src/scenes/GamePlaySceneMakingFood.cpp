@@ -11,15 +11,6 @@
 
 namespace {
 
-hd::Sprite* addSprite(hd::Node* parent, const hd::SpriteDef& def, int z) {
-    return parent->add(hd::Sprite::create(def), z);
-}
-
-// Present but fully transparent until something fades it in.
-void fadedOut(hd::Node* node) {
-    node->runAction(hd::fadeOut(0));
-}
-
 constexpr hd::Color3 kBlack{0, 0, 0};
 constexpr hd::Color3 kWhite{255, 255, 255};
 
@@ -37,15 +28,17 @@ constexpr Swing kShake[] = {{0.1, 1}, {0.4, -1}, {0.4, 1}, {0.4, -1},
 constexpr float kShakeReach = 8;
 constexpr double kSwingTime = 0.4;
 
-void addSwing(std::vector<hd::ActionPtr>& steps, hd::Vec2 origin, const Swing& swing) {
-    steps.push_back(hd::delayTime(swing.pause));
-    steps.push_back(hd::moveTo(kSwingTime, {origin.x + swing.side * kShakeReach, origin.y}));
+void addSwing(hd::Steps& steps, hd::Vec2 origin, const Swing& swing) {
+    steps.wait(swing.pause)
+        .step(hd::moveTo(kSwingTime, {origin.x + swing.side * kShakeReach, origin.y}));
 }
+
+const std::string kClick = "sounds/3rd-A-egg-boils/on-off-button.mp3";
 
 } // namespace
 
 std::unique_ptr<hd::Scene> GamePlaySceneMakingFood::createScene() {
-    return sceneWith<GamePlaySceneMakingFood>();
+    return buildChainScene<GamePlaySceneMakingFood>();
 }
 
 void GamePlaySceneMakingFood::resetState() {
@@ -60,208 +53,207 @@ void GamePlaySceneMakingFood::buildContent() {
     addBurstParticles(10);
     addTouchParticles(10);
 
-    background = addSprite(this,
-                           {.picture = "MakingFood/bg.png",
-                            .position = {0, 0},
-                            .anchor = {0, 0},
-                            .name = "background"},
-                           0);
-    baby = addSprite(
-        this, {.picture = "MakingFood/baby/baby.png", .position = {642, 282}, .name = "baby"}, 1);
-    babyMouth = addSprite(
-        baby, {.picture = "MakingFood/baby/1.png", .position = {178, 371}, .name = "babyMouth"}, 1);
-    babyEye = addSprite(
-        baby, {.picture = "MakingFood/baby/eye.png", .position = {177, 425}, .name = "babyEye"}, 1);
+    using S = StartState;
+    addNodes({
+        {&background, "background", "MakingFood/bg.png", nullptr, {0, 0}, 0, S::Shown, {0, 0}},
+        {&baby, "baby", "MakingFood/baby/baby.png", nullptr, {642, 282}, 1},
+        {&babyMouth, "babyMouth", "MakingFood/baby/1.png", &baby, {178, 371}, 1},
+        {&babyEye, "babyEye", "MakingFood/baby/eye.png", &baby, {177, 425}, 1},
+        // The popup grows out of its lower-right corner, beside the baby.
+        {&speechPopup,
+         "speechPopup",
+         "MakingFood/popup.png",
+         nullptr,
+         {492, 287},
+         2,
+         S::Shown,
+         {1, 0},
+         0},
+        {&table, "table", "MakingFood/table.png", nullptr, {549, 93}, 3, S::Hidden},
+        {&toastPlate,
+         "toastPlate",
+         "MakingFood/plate/plate.png",
+         nullptr,
+         {318, 138},
+         4,
+         S::Hidden},
+        {&toastPiece1,
+         "toastPiece1",
+         "MakingFood/plate/1.png",
+         &toastPlate,
+         {133, 70},
+         1,
+         S::FadedOut},
+        {&toastPiece2,
+         "toastPiece2",
+         "MakingFood/plate/2.png",
+         &toastPlate,
+         {122, 70},
+         2,
+         S::FadedOut},
+        {&toastPiece3,
+         "toastPiece3",
+         "MakingFood/plate/3.png",
+         &toastPlate,
+         {118, 59},
+         3,
+         S::FadedOut},
+        {&toaster, "toaster", "MakingFood/braed/1.png", nullptr, {604, 172}, 3, S::Hidden},
+        // Behind the toaster, so it can sink into it.
+        {&breadSlice, "breadSlice", "MakingFood/braed/2.png", &toaster, {115, 187}, -1},
+        {&toasterSwitch, "toasterSwitch", "MakingFood/braed/off.png", &toaster, {115, 50}, 1},
+        {&eggPlate, "eggPlate", "MakingFood/boiler/plate.png", nullptr, {318, 138}, 4, S::Hidden},
+        {&boiler, "boiler", "MakingFood/boiler/1.png", nullptr, {586, 169}, 4, S::Hidden},
+        {&boilerEgg[0],
+         "boilerEgg1",
+         "MakingFood/boiler/egg.png",
+         &boiler,
+         {63, 108},
+         1,
+         S::FadedOut},
+        {&boilerEgg[1],
+         "boilerEgg2",
+         "MakingFood/boiler/egg.png",
+         &boiler,
+         {111, 143},
+         2,
+         S::FadedOut},
+        {&boilerEgg[2],
+         "boilerEgg3",
+         "MakingFood/boiler/egg.png",
+         &boiler,
+         {158, 107},
+         3,
+         S::FadedOut},
+        {&boilerEgg[3],
+         "boilerEgg4",
+         "MakingFood/boiler/egg.png",
+         &boiler,
+         {107, 79},
+         4,
+         S::FadedOut},
+        {&boilerSwitch, "boilerSwitch", "MakingFood/boiler/off.png", &boiler, {112, 36}, 9},
+        {&smoke[0], "smoke1", "MakingFood/smoke1.png", &boiler, {61, 127}, 5, S::FadedOut},
+        {&smoke[1], "smoke2", "MakingFood/smoke1.png", &boiler, {140, 124}, 5, S::FadedOut},
+        {&smoke[2], "smoke3", "MakingFood/smoke1.png", &boiler, {99, 125}, 5, S::FadedOut},
+        {&boilingOverlay,
+         "boilingOverlay",
+         "MakingFood/boiler/2.png",
+         &boiler,
+         {110, 91},
+         8,
+         S::FadedOut},
+        {&pointingHand, "pointingHand", "Shoping/pointing-hand.png", nullptr, kHandPosition, 20,
+         S::Hidden},
+    });
     music.eyeBlink(babyEye, 0.07f);
-    // The popup grows out of its lower-right corner, beside the baby.
-    speechPopup = addSprite(this,
-                            {.picture = "MakingFood/popup.png",
-                             .position = {492, 287},
-                             .anchor = {1, 0},
-                             .scale = 0,
-                             .name = "speechPopup"},
-                            2);
-
-    table = addSprite(
-        this, {.picture = "MakingFood/table.png", .position = {549, 93}, .name = "table"}, 3);
-    table->setVisible(false);
-
-    toastPlate = addSprite(
-        this,
-        {.picture = "MakingFood/plate/plate.png", .position = {318, 138}, .name = "toastPlate"}, 4);
-    toastPlate->setVisible(false);
-    toastPiece1 = addSprite(
-        toastPlate,
-        {.picture = "MakingFood/plate/1.png", .position = {133, 70}, .name = "toastPiece1"}, 1);
-    fadedOut(toastPiece1);
-    toastPiece2 = addSprite(
-        toastPlate,
-        {.picture = "MakingFood/plate/2.png", .position = {122, 70}, .name = "toastPiece2"}, 2);
-    fadedOut(toastPiece2);
-    toastPiece3 = addSprite(
-        toastPlate,
-        {.picture = "MakingFood/plate/3.png", .position = {118, 59}, .name = "toastPiece3"}, 3);
-    fadedOut(toastPiece3);
-
-    toaster = addSprite(
-        this, {.picture = "MakingFood/braed/1.png", .position = {604, 172}, .name = "toaster"}, 3);
-    toaster->setVisible(false);
-    // Behind the toaster, so it can sink into it.
-    breadSlice = addSprite(
-        toaster,
-        {.picture = "MakingFood/braed/2.png", .position = {115, 187}, .name = "breadSlice"}, -1);
-    toasterSwitch = addSprite(
-        toaster,
-        {.picture = "MakingFood/braed/off.png", .position = {115, 50}, .name = "toasterSwitch"}, 1);
-
-    eggPlate = addSprite(
-        this,
-        {.picture = "MakingFood/boiler/plate.png", .position = {318, 138}, .name = "eggPlate"}, 4);
-    eggPlate->setVisible(false);
-    boiler = addSprite(
-        this, {.picture = "MakingFood/boiler/1.png", .position = {586, 169}, .name = "boiler"}, 4);
-    boiler->setVisible(false);
-    boilerEgg1 = addSprite(
-        boiler,
-        {.picture = "MakingFood/boiler/egg.png", .position = {63, 108}, .name = "boilerEgg1"}, 1);
-    boilerEgg2 = addSprite(
-        boiler,
-        {.picture = "MakingFood/boiler/egg.png", .position = {111, 143}, .name = "boilerEgg2"}, 2);
-    boilerEgg3 = addSprite(
-        boiler,
-        {.picture = "MakingFood/boiler/egg.png", .position = {158, 107}, .name = "boilerEgg3"}, 3);
-    boilerEgg4 = addSprite(
-        boiler,
-        {.picture = "MakingFood/boiler/egg.png", .position = {107, 79}, .name = "boilerEgg4"}, 4);
-    for (hd::Sprite* egg : {boilerEgg1, boilerEgg2, boilerEgg3, boilerEgg4})
-        fadedOut(egg);
-    boilerSwitch = addSprite(
-        boiler,
-        {.picture = "MakingFood/boiler/off.png", .position = {112, 36}, .name = "boilerSwitch"}, 9);
-    smoke1 = addSprite(
-        boiler, {.picture = "MakingFood/smoke1.png", .position = {61, 127}, .name = "smoke1"}, 5);
-    smoke2 = addSprite(
-        boiler, {.picture = "MakingFood/smoke1.png", .position = {140, 124}, .name = "smoke2"}, 5);
-    smoke3 = addSprite(
-        boiler, {.picture = "MakingFood/smoke1.png", .position = {99, 125}, .name = "smoke3"}, 5);
-    for (hd::Sprite* smoke : {smoke1, smoke2, smoke3})
-        fadedOut(smoke);
-    boilingOverlay = addSprite(
-        boiler,
-        {.picture = "MakingFood/boiler/2.png", .position = {110, 91}, .name = "boilingOverlay"}, 8);
-    fadedOut(boilingOverlay);
-
     // The hand never moves on: it bobs over the spot every step points at.
-    pointingHand = addSprite(
-        this,
-        {.picture = "Shoping/pointing-hand.png", .position = kHandPosition, .name = "pointingHand"},
-        20);
-    pointingHand->setVisible(false);
     pointingHand->runAction(hd::repeatForever(hd::sequence(
         hd::delayTime(0.1), hd::moveTo(0.4, {kHandPosition.x, kHandPosition.y - kHandSwing}),
         hd::delayTime(0.1), hd::moveTo(0.4, {kHandPosition.x, kHandPosition.y + kHandSwing}))));
+
+    // Each step clears its own flag at once and the next one is raised by the end of the step's
+    // sequence, so one touch runs one step at most.
+    setTouchTargets({
+        {eggPlate, &eggPlateReady, [this] { eggsIntoBoiler(); }},
+        {boiler, &boilerOnReady, [this] { boilerOn(); }},
+        {boiler, &boilerOffReady, [this] { boilerOff(); }},
+        {toaster, &toasterOnReady, [this] { toasterOn(); }},
+        {toaster, &toasterOffReady, [this] { toasterOff(); }},
+    });
 }
 
 void GamePlaySceneMakingFood::onEnterTransitionDidFinish() {
     ActivityScene::onEnterTransitionDidFinish();
-    runAction(
-        hd::sequence(hd::delayTime(1), hd::callFunc([this] {
-                         music.playAnimation(babyMouth, 3, "MakingFood/baby/", 0.2f, 20, false);
-                         speechPopup->runAction(hd::scaleTo(0.6, 1.0f));
-                         music.playEffect("sounds/3rd-A-egg-boils/speaking/dear.mp3", false);
-                     }),
-                     hd::delayTime(4.5), hd::callFunc([this] {
-                         speechPopup->runAction(hd::scaleTo(0.6, 0.0f));
-                         speechPopup->runAction(hd::fadeOut(0.6));
-                         babyMouth->stopAllActions();
-                     }),
-                     hd::delayTime(1), hd::callFunc([this] { completion(); }), hd::delayTime(1),
-                     hd::callFunc([this] {
-                         for (hd::Sprite* part : {baby, babyEye, babyMouth})
-                             part->runAction(hd::fadeOut(0.5));
-                         background->runAction(hd::tintTo(1, kBlack));
-                     }),
-                     hd::delayTime(1.4), hd::callFunc([this] {
-                         background->runAction(hd::tintTo(1, kWhite));
-                         babyEye->stopAllActions();
-                         babyEye->setVisible(false);
-                     }),
-                     hd::delayTime(0.5), hd::callFunc([this] {
-                         music.playEffect("sounds/3rd-A-egg-boils/speaking/toaster.mp3", false);
-                     }),
-                     hd::delayTime(0.3), hd::callFunc([this] {
-                         table->setVisible(true);
-                         boiler->setVisible(true);
-                         eggPlate->setVisible(true);
-                         eggPlateReady = true;
-                         music.scaleUpDown(eggPlate, 0.3f, 1.1f, 1.0f);
-                     })));
-}
-
-bool GamePlaySceneMakingFood::onTouchBegan(const hd::Touch& touch) {
-    hd::Vec2 point = convertToNodeSpace(touch.location);
-    // A target counts only while its flag is up; each step clears its own flag at once and the
-    // next one is raised by the end of the step's sequence, so one touch runs one step at most.
-    if (eggPlateReady && eggPlate->boundingBox().contains(point))
-        eggsIntoBoiler();
-    if (boilerOnReady && boiler->boundingBox().contains(point))
-        boilerOn();
-    if (boilerOffReady && boiler->boundingBox().contains(point))
-        boilerOff();
-    if (toasterOnReady && toaster->boundingBox().contains(point))
-        toasterOn();
-    if (toasterOffReady && toaster->boundingBox().contains(point))
-        toasterOff();
-    return false;
+    runSteps(this, hd::Steps()
+                       .wait(1)
+                       .then([this] {
+                           music.playAnimation(babyMouth, 3, "MakingFood/baby/", 0.2f, 20, false);
+                           speechPopup->runAction(hd::scaleTo(0.6, 1.0f));
+                           music.playEffect("sounds/3rd-A-egg-boils/speaking/dear.mp3", false);
+                       })
+                       .wait(4.5)
+                       .then([this] {
+                           speechPopup->runAction(hd::scaleTo(0.6, 0.0f));
+                           speechPopup->runAction(hd::fadeOut(0.6));
+                           babyMouth->stopAllActions();
+                       })
+                       .wait(1)
+                       .then([this] { completion(); })
+                       .wait(1)
+                       .then([this] {
+                           for (hd::Sprite* part : {baby, babyEye, babyMouth})
+                               part->runAction(hd::fadeOut(0.5));
+                           background->runAction(hd::tintTo(1, kBlack));
+                       })
+                       .wait(1.4)
+                       .then([this] {
+                           background->runAction(hd::tintTo(1, kWhite));
+                           babyEye->stopAllActions();
+                           babyEye->setVisible(false);
+                       })
+                       .wait(0.5)
+                       .then([this] {
+                           music.playEffect("sounds/3rd-A-egg-boils/speaking/toaster.mp3", false);
+                       })
+                       .wait(0.3)
+                       .then([this] {
+                           table->setVisible(true);
+                           boiler->setVisible(true);
+                           eggPlate->setVisible(true);
+                           eggPlateReady = true;
+                           pulse(eggPlate);
+                       }));
 }
 
 void GamePlaySceneMakingFood::eggsIntoBoiler() {
-    music.playEffect("sounds/selection.mp3", false);
+    playSelection();
     eggPlateReady = false;
     eggPlate->stopAllActions();
-    eggPlate->runAction(
-        hd::sequence(hd::delayTime(0.3), hd::callFunc([this] {
-                         for (hd::Sprite* egg : {boilerEgg1, boilerEgg2, boilerEgg3, boilerEgg4})
-                             egg->runAction(hd::fadeIn(0.1));
-                     }),
-                     hd::delayTime(0.1), hd::callFunc([this] {
-                         takePicture(eggPlate, "MakingFood/plate/plate.png");
-                         pointingHand->setVisible(true);
-                         music.scaleUpDown(boilerSwitch, 0.3f, 1.1f, 1.0f);
-                         boilerOnReady = true;
-                     })));
+    runSteps(eggPlate, hd::Steps()
+                           .wait(0.3)
+                           .then([this] {
+                               for (hd::Sprite* egg : boilerEgg)
+                                   egg->runAction(hd::fadeIn(0.1));
+                           })
+                           .wait(0.1)
+                           .then([this] {
+                               takePicture(eggPlate, "MakingFood/plate/plate.png");
+                               pointingHand->setVisible(true);
+                               pulse(boilerSwitch);
+                               boilerOnReady = true;
+                           }));
 }
 
 void GamePlaySceneMakingFood::boilerOn() {
-    music.playEffect("sounds/3rd-A-egg-boils/on-off-button.mp3", false);
+    music.playEffect(kClick, false);
     boilerSwitch->stopAllActions();
     pointingHand->setVisible(false);
     takePicture(boilerSwitch, "MakingFood/boiler/on.png");
     boilerOnReady = false;
     boilingOverlay->runAction(hd::fadeIn(0.05));
     music.playEffect("sounds/3rd-A-egg-boils/boiling.mp3", true);
-    for (hd::Sprite* smoke : {smoke1, smoke2, smoke3})
-        smoke->runAction(hd::fadeIn(1.3));
+    for (hd::Sprite* puff : smoke)
+        puff->runAction(hd::fadeIn(1.3));
 
     hd::Vec2 origin = boiler->position();
-    std::vector<hd::ActionPtr> steps;
+    hd::Steps steps;
     for (const Swing& swing : kShake)
         addSwing(steps, origin, swing);
-    steps.push_back(hd::delayTime(0.5));
-    steps.push_back(hd::callFunc([this] {
-        music.scaleUpDown(boilerSwitch, 0.3f, 1.1f, 1.0f);
+    steps.wait(0.5).then([this] {
+        pulse(boilerSwitch);
         boilerOffReady = true;
         pointingHand->setVisible(true);
-    }));
-    boiler->runAction(hd::sequence(std::move(steps)));
+    });
+    runSteps(boiler, steps);
 }
 
 void GamePlaySceneMakingFood::boilerOff() {
     // Everything still sounding stops before the switch clicks, so the click itself is heard.
     music.stopAllEffect();
-    music.playEffect("sounds/3rd-A-egg-boils/on-off-button.mp3", false);
-    for (hd::Sprite* smoke : {smoke1, smoke2, smoke3})
-        smoke->runAction(hd::fadeOut(0.1));
+    music.playEffect(kClick, false);
+    for (hd::Sprite* puff : smoke)
+        puff->runAction(hd::fadeOut(0.1));
     boilingOverlay->setVisible(false);
     pointingHand->setVisible(false);
     boiler->stopAllActions();
@@ -269,98 +261,102 @@ void GamePlaySceneMakingFood::boilerOff() {
     boilerSwitch->stopAllActions();
     takePicture(boilerSwitch, "MakingFood/boiler/off.png");
 
-    boiler->runAction(
-        hd::sequence(hd::delayTime(1), hd::callFunc([this] {
-                         for (hd::Sprite* egg : {boilerEgg1, boilerEgg2, boilerEgg3, boilerEgg4})
-                             egg->setVisible(false);
-                         // The boiled eggs are back on the plate.
-                         takePicture(eggPlate, "MakingFood/boiler/plate.png");
-                     }),
-                     hd::delayTime(1), hd::callFunc([this] { completion(); }), hd::delayTime(1.5),
-                     hd::callFunc([this] {
-                         eggPlate->runAction(hd::moveTo(0.7, {-500, eggPlate->position().y}));
-                     }),
-                     hd::delayTime(0.8), hd::callFunc([this] {
-                         boiler->runAction(hd::moveTo(0.7, {-500, boiler->position().y}));
-                     }),
-                     hd::delayTime(1), hd::callFunc([this] {
-                         background->runAction(hd::tintTo(0.9, kBlack));
-                         table->runAction(hd::tintTo(0.9, kBlack));
-                     }),
-                     hd::delayTime(1), hd::callFunc([this] {
-                         background->runAction(hd::tintTo(1, kWhite));
-                         table->runAction(hd::tintTo(1, kWhite));
-                     }),
-                     hd::delayTime(0.7), hd::callFunc([this] {
-                         toaster->setVisible(true);
-                         toastPlate->setVisible(true);
-                     }),
-                     hd::delayTime(0.5), hd::callFunc([this] {
-                         music.playEffect("sounds/3rd-A-egg-boils/speaking/start.mp3", false);
-                         pointingHand->setVisible(true);
-                         music.scaleUpDown(toasterSwitch, 0.3f, 1.1f, 1.0f);
-                         toasterOnReady = true;
-                     })));
+    runSteps(boiler, hd::Steps()
+                         .wait(1)
+                         .then([this] {
+                             for (hd::Sprite* egg : boilerEgg)
+                                 egg->setVisible(false);
+                             // The boiled eggs are back on the plate.
+                             takePicture(eggPlate, "MakingFood/boiler/plate.png");
+                         })
+                         .wait(1)
+                         .then([this] { completion(); })
+                         .wait(1.5)
+                         .then([this] {
+                             eggPlate->runAction(hd::moveTo(0.7, {-500, eggPlate->position().y}));
+                         })
+                         .wait(0.8)
+                         .then([this] {
+                             boiler->runAction(hd::moveTo(0.7, {-500, boiler->position().y}));
+                         })
+                         .wait(1)
+                         .then([this] {
+                             background->runAction(hd::tintTo(0.9, kBlack));
+                             table->runAction(hd::tintTo(0.9, kBlack));
+                         })
+                         .wait(1)
+                         .then([this] {
+                             background->runAction(hd::tintTo(1, kWhite));
+                             table->runAction(hd::tintTo(1, kWhite));
+                         })
+                         .wait(0.7)
+                         .then([this] {
+                             toaster->setVisible(true);
+                             toastPlate->setVisible(true);
+                         })
+                         .wait(0.5)
+                         .then([this] {
+                             music.playEffect("sounds/3rd-A-egg-boils/speaking/start.mp3", false);
+                             pointingHand->setVisible(true);
+                             pulse(toasterSwitch);
+                             toasterOnReady = true;
+                         }));
 }
 
 void GamePlaySceneMakingFood::toasterOn() {
-    music.playEffect("sounds/3rd-A-egg-boils/on-off-button.mp3", false);
+    music.playEffect(kClick, false);
     takePicture(toasterSwitch, "MakingFood/braed/onn.png");
     toasterOnReady = false;
     pointingHand->setVisible(false);
     toasterSwitch->stopAllActions();
 
     hd::Vec2 origin = toaster->position();
-    std::vector<hd::ActionPtr> steps;
+    hd::Steps steps;
     for (std::size_t i = 0; i < std::size(kShake); ++i) {
         addSwing(steps, origin, kShake[i]);
         if (i == 0) {
             // The bread sinks into the toaster while it shakes.
-            steps.push_back(hd::callFunc([this] {
+            steps.then([this] {
                 hd::Vec2 at = breadSlice->position();
                 breadSlice->runAction(hd::moveTo(2, {at.x, at.y - 90}));
-            }));
+            });
         } else if (i == 6) {
             // The toast pops up before the last swing.
-            steps.push_back(hd::callFunc([this] {
+            steps.then([this] {
                 music.playEffect("sounds/3rd-A-egg-boils/toaster.mp3", false);
                 hd::Vec2 at = breadSlice->position();
                 breadSlice->runAction(
                     hd::easeElasticInOut(hd::moveTo(0.4, {at.x, at.y + 90}), 0.3f));
-            }));
+            });
         }
     }
-    steps.push_back(hd::delayTime(0.5));
-    steps.push_back(hd::callFunc([this] {
-        music.scaleUpDown(toasterSwitch, 0.3f, 1.1f, 1.0f);
+    steps.wait(0.5).then([this] {
+        pulse(toasterSwitch);
         toasterOffReady = true;
         pointingHand->setVisible(true);
-    }));
-    toaster->runAction(hd::sequence(std::move(steps)));
+    });
+    runSteps(toaster, steps);
 }
 
 void GamePlaySceneMakingFood::toasterOff() {
-    music.playEffect("sounds/3rd-A-egg-boils/on-off-button.mp3", false);
+    music.playEffect(kClick, false);
     toasterSwitch->stopAllActions();
     takePicture(toasterSwitch, "MakingFood/braed/off.png");
     toasterOffReady = false;
     pointingHand->setVisible(false);
 
-    toaster->runAction(
-        hd::sequence(hd::delayTime(0.5), hd::callFunc([this] {
-                         breadSlice->runAction(hd::fadeOut(0.3));
-                         for (hd::Sprite* piece : {toastPiece1, toastPiece2, toastPiece3})
-                             piece->runAction(hd::fadeIn(0.2));
-                     }),
-                     hd::delayTime(1), hd::callFunc([this] {
-                         completion();
-                         music.scaleUpDown(nextItem, 0.3f, 1.1f, 1.0f);
-                     })));
-}
-
-void GamePlaySceneMakingFood::completion() {
-    burstParticles->resetSystem();
-    music.playEffect("sounds/completion.mp3", false);
+    runSteps(toaster, hd::Steps()
+                          .wait(0.5)
+                          .then([this] {
+                              breadSlice->runAction(hd::fadeOut(0.3));
+                              for (hd::Sprite* piece : {toastPiece1, toastPiece2, toastPiece3})
+                                  piece->runAction(hd::fadeIn(0.2));
+                          })
+                          .wait(1)
+                          .then([this] {
+                              completion();
+                              pulse(nextItem);
+                          }));
 }
 
 void GamePlaySceneMakingFood::takePicture(hd::Sprite* sprite, const std::string& picture) {

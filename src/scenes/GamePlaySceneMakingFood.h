@@ -14,7 +14,7 @@ class Sprite;
 
 class GamePlaySceneMakingFood : public ActivityScene {
 public:
-    GamePlaySceneMakingFood() : ActivityScene(2) {}
+    GamePlaySceneMakingFood() = default;
     // A scene holding a freshly built GamePlaySceneMakingFood; nothing if building fails.
     static std::unique_ptr<hd::Scene> createScene();
 
@@ -24,7 +24,6 @@ public:
 protected:
     void resetState() override;
     void buildContent() override;
-    bool onTouchBegan(const hd::Touch& touch) override;
 
 private:
     void eggsIntoBoiler();
@@ -32,7 +31,6 @@ private:
     void boilerOff();
     void toasterOn();
     void toasterOff();
-    void completion();
     // Swaps a sprite's picture, keeping the rectangle it draws.
     static void takePicture(hd::Sprite* sprite, const std::string& picture);
 
@@ -57,14 +55,9 @@ private:
     hd::Sprite* toasterSwitch = nullptr;
     hd::Sprite* eggPlate = nullptr;
     hd::Sprite* boiler = nullptr;
-    hd::Sprite* boilerEgg1 = nullptr;
-    hd::Sprite* boilerEgg2 = nullptr;
-    hd::Sprite* boilerEgg3 = nullptr;
-    hd::Sprite* boilerEgg4 = nullptr;
+    hd::Sprite* boilerEgg[4] = {}; // boilerEgg1 .. boilerEgg4
     hd::Sprite* boilerSwitch = nullptr;
-    hd::Sprite* smoke1 = nullptr;
-    hd::Sprite* smoke2 = nullptr;
-    hd::Sprite* smoke3 = nullptr;
+    hd::Sprite* smoke[3] = {}; // smoke1 .. smoke3
     hd::Sprite* boilingOverlay = nullptr;
     hd::Sprite* pointingHand = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "app/SceneOrder.h"
 
 std::unique_ptr<hd::Scene> GamePlayScenePrinting::createScene() {
-    return sceneWith<GamePlayScenePrinting>();
+    return buildChainScene<GamePlayScenePrinting>();
 }
 
 void GamePlayScenePrinting::buildContent() {

@@ -9,7 +9,7 @@
 
 class GamePlayScenePrinting : public ActivityScene {
 public:
-    GamePlayScenePrinting() : ActivityScene(9) {}
+    GamePlayScenePrinting() = default;
     // A scene holding a freshly built GamePlayScenePrinting; nothing if building fails.
     static std::unique_ptr<hd::Scene> createScene();
 

@@ -3,7 +3,7 @@
 #include "app/SceneOrder.h"
 
 std::unique_ptr<hd::Scene> GamePlayScenePuttingCabin::createScene() {
-    return sceneWith<GamePlayScenePuttingCabin>();
+    return buildChainScene<GamePlayScenePuttingCabin>();
 }
 
 void GamePlayScenePuttingCabin::buildContent() {

@@ -9,7 +9,7 @@
 
 class GamePlayScenePuttingCabin : public ActivityScene {
 public:
-    GamePlayScenePuttingCabin() : ActivityScene(8) {}
+    GamePlayScenePuttingCabin() = default;
     // A scene holding a freshly built GamePlayScenePuttingCabin; nothing if building fails.
     static std::unique_ptr<hd::Scene> createScene();
 

@@ -9,17 +9,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
-
-hd::Sprite* addSprite(hd::Node* parent, const hd::SpriteDef& def, int z) {
-    return parent->add(hd::Sprite::create(def), z);
-}
-
-// Present but fully transparent until something fades it in.
-void fadedOut(hd::Node* node) {
-    node->runAction(hd::fadeOut(0));
-}
 
 const char* const kGoodPictures[] = {"Shoping/item1.png", "Shoping/item2.png", "Shoping/item3.png",
                                      "Shoping/item4.png"};
@@ -32,7 +24,7 @@ constexpr float kHandSwing = 15;
 } // namespace
 
 std::unique_ptr<hd::Scene> GamePlaySceneShoping::createScene() {
-    return sceneWith<GamePlaySceneShoping>();
+    return buildChainScene<GamePlaySceneShoping>();
 }
 
 void GamePlaySceneShoping::resetState() {
@@ -46,110 +38,98 @@ void GamePlaySceneShoping::buildContent() {
     addBurstParticles(10);
     addTouchParticles(10);
 
-    background = addSprite(
-        this,
-        {.picture = "Shoping/bg.png", .position = {0, 0}, .anchor = {0, 0}, .name = "background"},
-        0);
-    for (int i = 0; i < kGoods; ++i) {
-        shelfItems[i] = addSprite(this,
-                                  {.picture = kGoodPictures[i],
-                                   .position = kShelfPositions[i],
-                                   .name = "shelfItems[" + std::to_string(i) + "]"},
-                                  1);
-    }
-
+    using S = StartState;
+    addNode({&background, "background", "Shoping/bg.png", nullptr, {0, 0}, 0, S::Shown, {0, 0}});
+    for (int i = 0; i < kGoods; ++i)
+        addNode({&shelfItems[i], "shelfItems[" + std::to_string(i) + "]", kGoodPictures[i], nullptr,
+                 kShelfPositions[i], 1});
     // The child starts small at the right edge and comes closer as it walks in.
-    baby = addSprite(
-        this,
-        {.picture = "Shoping/baby.png", .position = {933, 463}, .scale = 0.6f, .name = "baby"}, 2);
-    babyArm = addSprite(
-        baby, {.picture = "Shoping/babyArm.png", .position = {94, 198}, .name = "babyArm"}, 4);
-    trolley = addSprite(
-        baby, {.picture = "Shoping/troly.png", .position = {28, 63}, .name = "trolley"}, 3);
-    babyEye = addSprite(
-        baby, {.picture = "Shoping/babyEye.png", .position = {91, 339}, .name = "babyEye"}, 3);
+    addNodes({
+        {&baby, "baby", "Shoping/baby.png", nullptr, {933, 463}, 2, S::Shown, {0.5f, 0.5f}, 0.6f},
+        {&babyArm, "babyArm", "Shoping/babyArm.png", &baby, {94, 198}, 4},
+        {&trolley, "trolley", "Shoping/troly.png", &baby, {28, 63}, 3},
+        {&babyEye, "babyEye", "Shoping/babyEye.png", &baby, {91, 339}, 3},
+    });
     music.eyeBlink(babyEye, 0.07f);
-    for (int i = 0; i < kGoods; ++i) {
-        trolleyItems[i] = addSprite(trolley,
-                                    {.picture = kGoodPictures[i],
-                                     .position = kTrolleyPositions[i],
-                                     .name = "trolleyItems[" + std::to_string(i) + "]"},
-                                    1);
-        fadedOut(trolleyItems[i]);
-    }
-    trolleyFront = addSprite(
-        trolley, {.picture = "Shoping/troly2.png", .position = {136, 160}, .name = "trolleyFront"},
-        5);
-
-    mam = addSprite(this, {.picture = "Shoping/1.png", .position = {75, 431}, .name = "mam"}, 2);
-    money = addSprite(this,
-                      {.picture = "Shoping/mony.png", .position = {183, 380}, .name = "money"}, 3);
-    fadedOut(money);
-    // Both bubbles grow out of their lower-right corner, next to the woman at the till.
-    paymentBubble = addSprite(this,
-                              {.picture = "Shoping/pop1.png",
-                               .position = {397, 318},
-                               .anchor = {1, 0},
-                               .scale = 0,
-                               .name = "paymentBubble"},
-                              10);
-    thankBubble = addSprite(this,
-                            {.picture = "Shoping/pop2.png",
-                             .position = {397, 318},
-                             .anchor = {1, 0},
-                             .scale = 0,
-                             .name = "thankBubble"},
-                            10);
-    basket = addSprite(
-        this, {.picture = "Shoping/basket.png", .position = {86, 247}, .name = "basket"}, 3);
-    fadedOut(basket);
-
-    pointingHand = addSprite(
-        this,
-        {.picture = "Shoping/pointing-hand.png", .position = kHandPosition, .name = "pointingHand"},
-        20);
-    pointingHand->setRotation(90);
-    pointingHand->setVisible(false);
+    for (int i = 0; i < kGoods; ++i)
+        addNode({&trolleyItems[i], "trolleyItems[" + std::to_string(i) + "]", kGoodPictures[i],
+                 &trolley, kTrolleyPositions[i], 1, S::FadedOut});
+    addNodes({
+        {&trolleyFront, "trolleyFront", "Shoping/troly2.png", &trolley, {136, 160}, 5},
+        {&mam, "mam", "Shoping/1.png", nullptr, {75, 431}, 2},
+        {&money, "money", "Shoping/mony.png", nullptr, {183, 380}, 3, S::FadedOut},
+        // Both bubbles grow out of their lower-right corner, next to the woman at the till.
+        {&paymentBubble,
+         "paymentBubble",
+         "Shoping/pop1.png",
+         nullptr,
+         {397, 318},
+         10,
+         S::Shown,
+         {1, 0},
+         0},
+        {&thankBubble,
+         "thankBubble",
+         "Shoping/pop2.png",
+         nullptr,
+         {397, 318},
+         10,
+         S::Shown,
+         {1, 0},
+         0},
+        {&basket, "basket", "Shoping/basket.png", nullptr, {86, 247}, 3, S::FadedOut},
+        {&pointingHand,
+         "pointingHand",
+         "Shoping/pointing-hand.png",
+         nullptr,
+         kHandPosition,
+         20,
+         S::Hidden,
+         {0.5f, 0.5f},
+         1,
+         90},
+    });
     pointingHand->runAction(hd::repeatForever(hd::sequence(
         hd::delayTime(0.1), hd::moveTo(0.4, {kHandPosition.x - kHandSwing, kHandPosition.y}),
         hd::delayTime(0.1), hd::moveTo(0.4, {kHandPosition.x + kHandSwing, kHandPosition.y}))));
+
+    // Every ready good under the finger is taken, so one touch may take two that overlap.
+    std::vector<TouchTarget> targets;
+    for (int i = 0; i < kGoods; ++i)
+        targets.push_back({shelfItems[i], &shelfItemReady[i], [this, i] { takeShelfItem(i); }});
+    targets.push_back({baby, &payReady, [this] { pay(); }});
+    setTouchTargets(std::move(targets));
 }
 
 void GamePlaySceneShoping::onEnterTransitionDidFinish() {
     ActivityScene::onEnterTransitionDidFinish();
     music.playEffect("sounds/2nd-shoping/speaking/start.mp3", false);
     // The walk-in runs beside this sequence, so the goods wake up 2.5 s after the fade-in.
-    baby->runAction(hd::sequence(hd::delayTime(0.5), hd::callFunc([this] {
-                                     baby->runAction(hd::moveTo(1.7, {816, 380}));
-                                     baby->runAction(hd::scaleTo(1.7, 1.0f));
-                                 }),
-                                 hd::delayTime(2.0), hd::callFunc([this] {
-                                     for (int i = 0; i < kGoods; ++i) {
-                                         music.scaleUpDown(shelfItems[i], 0.3f, 1.1f, 1.0f);
-                                         shelfItemReady[i] = true;
-                                     }
-                                 })));
-}
-
-bool GamePlaySceneShoping::onTouchBegan(const hd::Touch& touch) {
-    hd::Vec2 point = convertToNodeSpace(touch.location);
-    // Every ready good under the finger is taken, so one touch may take two that overlap.
-    for (int i = 0; i < kGoods; ++i) {
-        if (shelfItemReady[i] && shelfItems[i]->boundingBox().contains(point))
-            takeShelfItem(i);
-    }
-    if (payReady && baby->boundingBox().contains(point))
-        pay();
-    return false;
+    runSteps(baby, hd::Steps()
+                       .wait(0.5)
+                       .then([this] {
+                           baby->runAction(hd::moveTo(1.7, {816, 380}));
+                           baby->runAction(hd::scaleTo(1.7, 1.0f));
+                       })
+                       .wait(2.0)
+                       .then([this] {
+                           for (int i = 0; i < kGoods; ++i) {
+                               pulse(shelfItems[i]);
+                               shelfItemReady[i] = true;
+                           }
+                       }));
 }
 
 void GamePlaySceneShoping::takeShelfItem(int index) {
-    music.playEffect("sounds/selection.mp3", false);
+    playSelection();
     shelfItemReady[index] = false;
     hd::Sprite* item = shelfItems[index];
     item->stopAllActions();
-    item->runAction(hd::sequence(hd::fadeOut(0.3), hd::callFunc([this, index] { arrival(index); }),
-                                 hd::delayTime(0.4), hd::callFunc([this] { tillCheck(); })));
+    runSteps(item, hd::Steps()
+                       .step(hd::fadeOut(0.3))
+                       .then([this, index] { arrival(index); })
+                       .wait(0.4)
+                       .then([this] { tillCheck(); }));
 }
 
 void GamePlaySceneShoping::arrival(int index) {
@@ -172,25 +152,31 @@ void GamePlaySceneShoping::tillCheck() {
 }
 
 void GamePlaySceneShoping::mamSpeaking() {
-    runAction(hd::sequence(hd::delayTime(1.0), hd::callFunc([this] {
-                               paymentBubble->runAction(hd::scaleTo(0.5, 1.0f));
-                               music.playAnimation(mam, 3, "Shoping/", 0.4f, 10, false);
-                               music.playEffect("sounds/2nd-shoping/speaking/payment.mp3", false);
-                           }),
-                           hd::delayTime(2.0), hd::callFunc([this] {
-                               paymentBubble->runAction(hd::scaleTo(0.4, 0.0f));
-                               payReady = true;
-                               pointingHand->setVisible(true);
-                           })));
+    runSteps(this, hd::Steps()
+                       .wait(1.0)
+                       .then([this] {
+                           paymentBubble->runAction(hd::scaleTo(0.5, 1.0f));
+                           music.playAnimation(mam, 3, "Shoping/", 0.4f, 10, false);
+                           music.playEffect("sounds/2nd-shoping/speaking/payment.mp3", false);
+                       })
+                       .wait(2.0)
+                       .then([this] {
+                           paymentBubble->runAction(hd::scaleTo(0.4, 0.0f));
+                           payReady = true;
+                           pointingHand->setVisible(true);
+                       }));
 }
 
 void GamePlaySceneShoping::pay() {
-    music.playEffect("sounds/selection.mp3", false);
+    playSelection();
     payReady = false;
     pointingHand->setVisible(false);
-    money->runAction(hd::sequence(hd::delayTime(0.1), hd::fadeIn(0.3),
-                                  hd::callFunc([this] { thanks(); }), hd::delayTime(1.2),
-                                  hd::callFunc([this] { done(); })));
+    runSteps(money, hd::Steps()
+                        .wait(0.1)
+                        .step(hd::fadeIn(0.3))
+                        .then([this] { thanks(); })
+                        .wait(1.2)
+                        .then([this] { done(); }));
 }
 
 void GamePlaySceneShoping::thanks() {
@@ -206,10 +192,5 @@ void GamePlaySceneShoping::done() {
     thankBubble->runAction(hd::scaleTo(0.3, 0.0f));
     completion();
     money->runAction(hd::fadeOut(0.1));
-    music.scaleUpDown(nextItem, 0.3f, 1.1f, 1.0f);
-}
-
-void GamePlaySceneShoping::completion() {
-    burstParticles->resetSystem();
-    music.playEffect("sounds/completion.mp3", false);
+    pulse(nextItem);
 }

@@ -15,7 +15,7 @@ class Sprite;
 
 class GamePlaySceneShoping : public ActivityScene {
 public:
-    GamePlaySceneShoping() : ActivityScene(1) {}
+    GamePlaySceneShoping() = default;
     // A scene holding a freshly built GamePlaySceneShoping; nothing if building fails.
     static std::unique_ptr<hd::Scene> createScene();
 
@@ -27,7 +27,6 @@ public:
 protected:
     void resetState() override;
     void buildContent() override;
-    bool onTouchBegan(const hd::Touch& touch) override;
 
 private:
     static constexpr int kGoods = 4;
@@ -38,7 +37,6 @@ private:
     void pay();
     void thanks();
     void done();
-    void completion();
 
     std::array<hd::Sprite*, kGoods> shelfItems{};
     std::array<hd::Sprite*, kGoods> trolleyItems{};

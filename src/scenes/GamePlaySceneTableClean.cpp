@@ -3,7 +3,7 @@
 #include "app/SceneOrder.h"
 
 std::unique_ptr<hd::Scene> GamePlaySceneTableClean::createScene() {
-    return sceneWith<GamePlaySceneTableClean>();
+    return buildChainScene<GamePlaySceneTableClean>();
 }
 
 void GamePlaySceneTableClean::buildContent() {

@@ -9,7 +9,7 @@
 
 class GamePlaySceneTableClean : public ActivityScene {
 public:
-    GamePlaySceneTableClean() : ActivityScene(3) {}
+    GamePlaySceneTableClean() = default;
     // A scene holding a freshly built GamePlaySceneTableClean; nothing if building fails.
     static std::unique_ptr<hd::Scene> createScene();
 

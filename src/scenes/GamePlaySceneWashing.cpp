@@ -3,7 +3,7 @@
 #include "app/SceneOrder.h"
 
 std::unique_ptr<hd::Scene> GamePlaySceneWashing::createScene() {
-    return sceneWith<GamePlaySceneWashing>();
+    return buildChainScene<GamePlaySceneWashing>();
 }
 
 void GamePlaySceneWashing::buildContent() {

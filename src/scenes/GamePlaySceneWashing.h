@@ -9,7 +9,7 @@
 
 class GamePlaySceneWashing : public ActivityScene {
 public:
-    GamePlaySceneWashing() : ActivityScene(6) {}
+    GamePlaySceneWashing() = default;
     // A scene holding a freshly built GamePlaySceneWashing; nothing if building fails.
     static std::unique_ptr<hd::Scene> createScene();
 

@@ -77,7 +77,7 @@ protected:
     }
     // Runs a chain position (0 the main menu) as the first scene; returns its layer.
     hd::Node* start(int position) {
-        director().runWithScene(sceneAt(position)());
+        director().runWithScene(buildSceneAt(position));
         return layer();
     }
     hd::Node* layer() const {

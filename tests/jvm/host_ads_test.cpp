@@ -63,7 +63,7 @@ TEST_F(HostAdsTest, MenuAndSceneShareOneRootWhicheverComesFirst) {
             frames(20);
             EXPECT_NE(runningLayer<GamePlaySceneShoping>(), nullptr);
         } else {
-            auto scene = sceneAt(1)();
+            auto scene = buildSceneAt(1);
             ASSERT_NE(scene, nullptr);
             first = Root::RootObject;
             hd::Director::instance().runWithScene(std::move(scene));

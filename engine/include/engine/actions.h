@@ -122,6 +122,23 @@ ActionPtr repeat(ActionPtr action, int times);
 // Runs an action again and again until stopped.
 std::unique_ptr<Action> repeatForever(ActionPtr action);
 
+// A flat timeline written step by step ("wait 1, then this, wait 4.5, then that"); build() gives
+// the same sequence the nested form would, so its timing follows the sequence rules above.
+class Steps {
+public:
+    // Waits a number of seconds.
+    Steps& wait(double seconds);
+    // Calls a function.
+    Steps& then(std::function<void()> function);
+    // Runs any timed or instant step.
+    Steps& step(ActionPtr action);
+    // The sequence of the steps so far; the builder is empty afterwards.
+    ActionPtr build();
+
+private:
+    std::vector<ActionPtr> steps_;
+};
+
 // Easing wrappers.
 ActionPtr easeExponentialInOut(ActionPtr action);
 ActionPtr easeElasticInOut(ActionPtr action, float period = 0.3f);

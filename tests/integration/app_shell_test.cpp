@@ -266,3 +266,51 @@ TEST_F(SceneFrameTest, BackgroundFreezesTheGameAndForegroundResumesItWithoutAudi
 }
 
 } // namespace
+
+namespace {
+
+// A scene whose own call-back asks for a looped effect at a chosen moment.
+class LoopingLater : public ActivityScene {
+public:
+    void loopAfter(double seconds) {
+        hd::Node* timer = add(std::make_unique<hd::Node>());
+        timer->runAction(hd::sequence(hd::delayTime(seconds), hd::callFunc([this] {
+                                          music.playEffect("sounds/selection.mp3", true);
+                                      })));
+    }
+
+protected:
+    void buildContent() override {
+        addBurstParticles(10);
+        addTouchParticles(10);
+    }
+};
+
+TEST_F(SceneFrameTest, ASceneBeingLeftStartsNoLoopingEffect) {
+    // Standing in for the first scene, so Next leads to the second.
+    static const ChainEntry entry = activityFrame(1);
+    auto layer = std::make_unique<LoopingLater>();
+    layer->setChainEntry(entry);
+    LoopingLater* self = layer.get();
+    auto scene = sceneWith(std::move(layer));
+    ASSERT_NE(scene, nullptr);
+    director().runWithScene(std::move(scene));
+    frames(5);
+
+    // Before leaving, the scene's loops play as asked.
+    self->loopAfter(0.1);
+    frames(4);
+    ASSERT_EQ(audio->loopingEffects.size(), 1u);
+
+    // A loop due in the middle of the fade stays silent, also in the next scene.
+    self->loopAfter(0.2);
+    tap("nextItem");
+    ASSERT_TRUE(director().inTransition());
+    EXPECT_TRUE(audio->loopingEffects.empty());
+    framesUntilFaded();
+    EXPECT_EQ(className(this->layer()), "GamePlaySceneMakingFood");
+    frames(30);
+    EXPECT_TRUE(audio->loopingEffects.empty()) << "the left scene's loop plays on";
+}
+
+} // namespace

@@ -34,6 +34,7 @@ struct FrameStep {
     std::string screenshot;
     std::optional<std::string> dump;
     double idleSeconds = -1; // >= 0: real-time frames until the network is quiet
+    enum class Lifecycle { None, Background, Foreground } lifecycle = Lifecycle::None;
 };
 
 class ScriptPlayer {
@@ -128,6 +129,15 @@ private:
             up.events.push_back({E::KeyUp, {}, KeyCode::Back});
             steps_.push_back(down);
             steps_.push_back(up);
+            return true;
+        }
+        case Kind::Background:
+        case Kind::Foreground: {
+            FrameStep s;
+            s.tick = false;
+            s.lifecycle = c.kind == Kind::Background ? FrameStep::Lifecycle::Background
+                                                     : FrameStep::Lifecycle::Foreground;
+            steps_.push_back(s);
             return true;
         }
         case Kind::Screenshot: {
@@ -417,6 +427,11 @@ int runApplication(Application& app, const RunOptions& options) {
             }
             for (auto& e : step->events)
                 director.queueInput(e);
+            // The same calls the window's minimise and restore make.
+            if (step->lifecycle == FrameStep::Lifecycle::Background)
+                app.applicationDidEnterBackground();
+            else if (step->lifecycle == FrameStep::Lifecycle::Foreground)
+                app.applicationWillEnterForeground();
             if (!step->screenshot.empty()) {
                 if (!backend)
                     backend = createSdlRenderBackend(nullptr, options.width, options.height);

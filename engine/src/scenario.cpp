@@ -78,6 +78,10 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
             ++i;
         } else if (verb == "back") {
             c.kind = Kind::Back;
+        } else if (verb == "background") {
+            c.kind = Kind::Background;
+        } else if (verb == "foreground") {
+            c.kind = Kind::Foreground;
         } else if (verb == "screenshot") {
             c.kind = Kind::Screenshot;
             ok = tokens.size() == 2;

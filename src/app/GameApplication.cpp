@@ -1,6 +1,7 @@
 #include "app/GameApplication.h"
 
 #include "app/MainMenu.h"
+#include "app/SceneOrder.h"
 #include "promo/Promotion.h"
 
 #include "engine/director.h"
@@ -62,6 +63,10 @@ bool GameApplication::applicationDidFinishLaunching() {
         hd::defaultStore().setBool(flag, false);
     Promotion::getInstance()->callforMoreApps();
     Promotion::getInstance()->callForLinks();
+    // A demo or a test may start further down the chain; the menu has still been built, so the
+    // music and the host's first ads are asked for as in any launch.
+    if (startPosition_ > 0)
+        menu = buildSceneAt(startPosition_);
     if (menu)
         director.runWithScene(std::move(menu));
     return true;

@@ -16,10 +16,16 @@ public:
     // The asset search folders, in the order they are appended after the asset root.
     static const std::vector<std::string>& searchFolders();
 
+    // Starts the game straight in a chain position (0 the main menu) after the launch steps.
+    void setStartPosition(int position) { startPosition_ = position; }
+
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+private:
+    int startPosition_ = 0;
 };
 
 // The native initialisation entry the host's library-load hook calls: creates the

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,47 @@ TEST(SceneChain, QuickSecondTapsStartNoSecondTransition) {
     EXPECT_EQ(run.where("effect", "file", "sounds/selection.mp3").size(), 3u);
     for (auto& l : run.ofType("log"))
         EXPECT_EQ(l.value("text", "").find("during a transition"), std::string::npos) << l.dump();
+}
+
+} // namespace
+
+namespace {
+
+TEST(SceneChain, StartSceneBeginsInTheNamedSceneAfterTheLaunchSteps) {
+    for (const std::string& name : {std::string("MainMenu"), kActivityScenes[4],
+                                    kActivityScenes.back()}) {
+        SCOPED_TRACE(name);
+        auto run = hdtest::runScenario("start-scene-" + name, settled("wait 1\n"),
+                                       {.extraArgs = {"--start-scene", name}});
+        ASSERT_EQ(run.status, 0);
+        auto scenes = entries(run);
+        ASSERT_FALSE(scenes.empty());
+        EXPECT_EQ(scenes.front().name, name);
+        EXPECT_FALSE(scenes.front().ready.is_null()) << "the first scene never became ready";
+        // The launch itself is unchanged: the menu's music and both feed requests.
+        EXPECT_TRUE(run.first("music", "file", "sounds/bg.mp3"));
+        EXPECT_EQ(run.ofType("http").size(), 2u);
+    }
+    // An unknown name is refused before anything starts.
+    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") +
+                          HD_GAME_BINARY + "' --headless --start-scene NoSuchScene 2>/dev/null";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+}
+
+TEST(SceneChain, BackgroundStopsTheFrameLoopAndForegroundResumesIt) {
+    auto run = hdtest::runScenario("lifecycle", settled("wait 1\n"
+                                                        "background\n"
+                                                        "wait 2\n"
+                                                        "foreground\n"
+                                                        "wait 1\n"));
+    ASSERT_EQ(run.status, 0);
+    auto end = run.ofType("end");
+    ASSERT_EQ(end.size(), 1u);
+    // Two seconds in the background advance no frame.
+    EXPECT_LT(end[0]["frames"].get<long>(), 2 * 30 + 15);
+    EXPECT_GE(end[0]["frames"].get<long>(), 2 * 30);
 }
 
 } // namespace

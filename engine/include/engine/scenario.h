@@ -1,6 +1,7 @@
 // Scenario scripts: the game's automation interface. A script is lines of
-// commands (wait, tap, down, move, up, drag, back, screenshot, dump, idle)
-// that feed the same input queue a player's touches go through.
+// commands (wait, tap, down, move, up, drag, back, background, foreground,
+// screenshot, dump, idle) that feed the same input queue a player's touches go
+// through; background and foreground are the application's lifecycle events.
 #pragma once
 
 #include "engine/math.h"
@@ -19,7 +20,20 @@ struct ScriptPoint {
 };
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Move, Up, Drag, Back, Screenshot, Dump, Idle };
+    enum class Kind {
+        Wait,
+        Tap,
+        Down,
+        Move,
+        Up,
+        Drag,
+        Back,
+        Background,
+        Foreground,
+        Screenshot,
+        Dump,
+        Idle
+    };
     Kind kind = Kind::Wait;
     int line = 0;
     double seconds = 0;

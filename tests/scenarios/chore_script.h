@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace chores {
@@ -56,6 +57,27 @@ public:
     // A tap whose touch-down is handled in `frame`.
     Script& tapAt(long frame, const std::string& point) { return until(frame).tap(point); }
     Script& tapAt(long frame, hd::Vec2 p) { return until(frame).tap(p); }
+    // One touch event each, handled on the next tick.
+    Script& down(hd::Vec2 p) { return touch("down", p); }
+    Script& move(hd::Vec2 p) { return touch("move", p); }
+    Script& up(hd::Vec2 p) { return touch("up", p); }
+    Script& down(const std::string& point) { return touch("down", point); }
+    // Down at `from`, `steps` moves along the line (one a tick), up at `to`: steps + 2 ticks.
+    Script& drag(hd::Vec2 from, hd::Vec2 to, int steps) {
+        next_ += steps + 2;
+        return line("drag " + coordinates(from) + " " + coordinates(to) + " " +
+                    std::to_string(steps));
+    }
+    // A drag whose touch-down is handled in `frame`.
+    Script& dragAt(long frame, hd::Vec2 from, hd::Vec2 to, int steps) {
+        return until(frame).drag(from, to, steps);
+    }
+    // The application goes to the background; waits there advance no frame of the game.
+    Script& background(double seconds) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "wait %.9f", seconds);
+        return line("background").line(buffer).line("foreground");
+    }
     // The state right after the tick of `frame` (a dump line carries that frame).
     Script& dumpAfter(long frame, const std::string& node = "") {
         until(frame + 1);
@@ -67,6 +89,15 @@ public:
     }
 
 private:
+    static std::string coordinates(hd::Vec2 p) {
+        return std::to_string(p.x) + " " + std::to_string(p.y);
+    }
+    Script& touch(const char* verb, hd::Vec2 p) { return touch(verb, coordinates(p)); }
+    Script& touch(const char* verb, const std::string& point) {
+        next_ += 1;
+        return line(std::string(verb) + " " + point);
+    }
+
     std::string text_;
     long next_ = 1;
 };
@@ -143,6 +174,24 @@ inline std::vector<long> effectFrames(const hdtest::ScenarioRun& run, const std:
     std::vector<long> out;
     for (auto& l : run.where("effect", "file", file))
         out.push_back(l["frame"].get<long>());
+    return out;
+}
+
+// The effects played from `frame` on, as (file, frame) pairs; a looped one is marked " (loop)" and
+// a stop of every effect shows as ("stop", frame).
+inline std::vector<std::pair<std::string, long>> soundsFrom(const hdtest::ScenarioRun& run,
+                                                            long frame) {
+    std::vector<std::pair<std::string, long>> out;
+    for (auto& l : run.lines) {
+        long at = l.value("frame", -1L);
+        if (at < frame)
+            continue;
+        std::string type = l.value("type", "");
+        if (type == "effect")
+            out.emplace_back(l.value("file", "") + (l.value("loop", false) ? " (loop)" : ""), at);
+        else if (type == "stop_effects")
+            out.emplace_back("stop", at);
+    }
     return out;
 }
 

@@ -168,8 +168,8 @@ TEST(SceneChain, QuickSecondTapsStartNoSecondTransition) {
 namespace {
 
 TEST(SceneChain, StartSceneBeginsInTheNamedSceneAfterTheLaunchSteps) {
-    for (const std::string& name : {std::string("MainMenu"), kActivityScenes[4],
-                                    kActivityScenes.back()}) {
+    for (const std::string& name :
+         {std::string("MainMenu"), kActivityScenes[4], kActivityScenes.back()}) {
         SCOPED_TRACE(name);
         auto run = hdtest::runScenario("start-scene-" + name, settled("wait 1\n"),
                                        {.extraArgs = {"--start-scene", name}});

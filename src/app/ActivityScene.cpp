@@ -112,12 +112,17 @@ bool ActivityScene::touchBegan(const hd::Touch& touch) {
         touchParticles->setPosition(touch.location);
         touchParticles->resetSystem();
     }
-    for (const TouchTarget& target : targets_) {
+    // A copy, so that a step may set new targets without pulling the table from under the loop.
+    const std::vector<TouchTarget> targets = targets_;
+    for (const TouchTarget& target : targets) {
         if (!*target.ready)
             continue;
         hd::Node* space = target.node->parent() ? target.node->parent() : target.node;
-        if (target.node->boundingBox().contains(space->convertToNodeSpace(touch.location)))
-            target.step();
+        if (!target.node->boundingBox().contains(space->convertToNodeSpace(touch.location)))
+            continue;
+        target.step();
+        if (target.grab)
+            return true;
     }
     return onTouchBegan(touch);
 }

@@ -51,11 +51,14 @@ struct NodeRow {
     float rotation = 0;
 };
 
-// One touch target: a tap inside the node's box runs the step while the ready flag is up.
+// One touch target: a touch beginning inside the node's box runs the step while the ready flag is
+// up. A tap target lets the tests go on; a grab target ends them and claims the touch, so that
+// its moves reach onTouchMoved.
 struct TouchTarget {
     hd::Node* node = nullptr;
     bool* ready = nullptr;
     std::function<void()> step;
+    bool grab = false;
 };
 
 class ActivityScene : public hd::Layer {
@@ -79,7 +82,7 @@ protected:
     // Building step 7: the scene's content, starting with its sparkles.
     virtual void buildContent() = 0;
     // Touch began, after the touch sparkle has moved there and the touch targets have been
-    // tested; true claims the touch for its moves.
+    // tested (not called when a grab target took the touch); true claims the touch for its moves.
     virtual bool onTouchBegan(const hd::Touch& touch) {
         (void)touch;
         return false;
@@ -96,7 +99,7 @@ protected:
     void addNodes(std::initializer_list<NodeRow> rows);
     // Adds one node of a table row and sets its field; returns it.
     hd::Sprite* addNode(const NodeRow& row);
-    // The touch targets, tested in this order on every touch; several may take one touch.
+    // The touch targets, tested in this order on every touch; several taps may take one touch.
     void setTouchTargets(std::vector<TouchTarget> targets) { targets_ = std::move(targets); }
 
     // The hint pulse on the next touch target.

@@ -83,6 +83,10 @@ public:
         until(frame + 1);
         return line(node.empty() ? "dump" : "dump @" + node);
     }
+    // A screenshot of the state after the last tick so far.
+    Script& screenshot(const std::filesystem::path& file) {
+        return line("screenshot " + file.string());
+    }
     Script& screenshotAfter(long frame, const std::filesystem::path& file) {
         until(frame + 1);
         return line("screenshot " + file.string());

@@ -58,9 +58,11 @@ void GamePlaySceneTableClean::buildContent() {
 
     setTouchTargets({
         {pictureFrame, &pictureFrameReady, [this] { straightenPicture(); }},
-        {bottleButton, &bottleButtonReady, [this] { fetchBottle(); }},
+        {bottleButton, &bottleButtonReady,
+         [this] { fetchTool(bottleButton, bottleButtonReady, bottle, bottleReady); }},
         {bottle, &bottleReady, [this] { bottleHeld = true; }, true},
-        {dusterButton, &dusterButtonReady, [this] { fetchDuster(); }},
+        {dusterButton, &dusterButtonReady,
+         [this] { fetchTool(dusterButton, dusterButtonReady, duster, dusterReady); }},
         {duster, &dusterReady, [this] { dusterHeld = true; }, true},
     });
 }
@@ -90,28 +92,19 @@ void GamePlaySceneTableClean::straightenPicture() {
                  }));
 }
 
-void GamePlaySceneTableClean::fetchBottle() {
+void GamePlaySceneTableClean::fetchTool(hd::Sprite* button, bool& buttonReady, hd::Sprite* tool,
+                                        bool& toolReady) {
     playSelection();
-    bottleButtonReady = false;
-    bottleButton->stopAllActions();
-    runSteps(
-        bottleButton,
-        hd::Steps().wait(0.2).then([this] { bottle->setVisible(true); }).wait(0.1).then([this] {
-            bottleReady = true;
-            completion();
-        }));
-}
-
-void GamePlaySceneTableClean::fetchDuster() {
-    playSelection();
-    dusterButtonReady = false;
-    dusterButton->stopAllActions();
-    runSteps(
-        dusterButton,
-        hd::Steps().wait(0.2).then([this] { duster->setVisible(true); }).wait(0.1).then([this] {
-            dusterReady = true;
-            completion();
-        }));
+    buttonReady = false;
+    button->stopAllActions();
+    runSteps(button, hd::Steps()
+                         .wait(0.2)
+                         .then([tool] { tool->setVisible(true); })
+                         .wait(0.1)
+                         .then([this, &toolReady] {
+                             toolReady = true;
+                             completion();
+                         }));
 }
 
 void GamePlaySceneTableClean::onTouchMoved(const hd::Touch& touch) {

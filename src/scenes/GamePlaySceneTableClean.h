@@ -30,8 +30,8 @@ protected:
 
 private:
     void straightenPicture();
-    void fetchBottle();
-    void fetchDuster();
+    // A tool button's tap: the tool appears and may be grabbed 0.3 s later.
+    void fetchTool(hd::Sprite* button, bool& buttonReady, hd::Sprite* tool, bool& toolReady);
     void sprayMove(hd::Vec2 point);
     void rubMove(hd::Vec2 point);
     // The tool flies off to the right and, 2.7 s after the phase ended, the next step begins.

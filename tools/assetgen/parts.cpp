@@ -912,6 +912,8 @@ void addPartPictures(PictureBook& book) {
         std::string part = param(e, "part", "back");
         double w = c.width(), h = c.height();
         Style st = soft(base, 3);
+        // The height of the front wall's rim; a low rim shows more of what lies in the basket.
+        const double kRim = std::stod(param(e, "rim", "0.55"));
         if (part == "back") {
             // Handle and back wall; the pieces go in front of this.
             c.shape(
@@ -930,8 +932,8 @@ void addPartPictures(PictureBook& book) {
             // The front wall, lower part of the basket, drawn over the pieces.
             c.shape(
                 [&](cairo_t* cr) {
-                    cairo_move_to(cr, 4, h * 0.55);
-                    cairo_line_to(cr, w - 4, h * 0.55);
+                    cairo_move_to(cr, 4, h * kRim);
+                    cairo_line_to(cr, w - 4, h * kRim);
                     cairo_line_to(cr, w - 16, 6);
                     cairo_line_to(cr, 16, 6);
                     cairo_close_path(cr);
@@ -939,18 +941,21 @@ void addPartPictures(PictureBook& book) {
                 st);
             c.clipped(
                 [&](cairo_t* cr) {
-                    polygonPath(cr, {{4, h * 0.55}, {w - 4, h * 0.55}, {w - 16, 6}, {16, 6}});
+                    polygonPath(cr, {{4, h * kRim}, {w - 4, h * kRim}, {w - 16, 6}, {16, 6}});
                 },
-                [&] { drawBasketWeave(c, 0, 6, w, h * 0.5, base); });
-            c.roundRect(0, h * 0.5, w, h * 0.1, 8, soft(darker(base, 0.1), 3));
-            c.gloss(w * 0.3, h * 0.42, w * 0.15, h * 0.03, 0.4);
+                [&] { drawBasketWeave(c, 0, 6, w, h * (kRim - 0.05), base); });
+            c.roundRect(0, h * (kRim - 0.05), w, h * 0.1, 8, soft(darker(base, 0.1), 3));
+            c.gloss(w * 0.3, h * (kRim - 0.13), w * 0.15, h * 0.03, 0.4);
         } else {
             // The rim and the front of the handle only.
-            c.roundRect(0, h * 0.5, w, h * 0.1, 8, soft(lighter(base, 0.05), 3));
-            c.line({w * 0.14, h * 0.56}, {w * 0.16, h * 0.72}, darker(base, 0.3), 7);
-            c.line({w * 0.86, h * 0.56}, {w * 0.84, h * 0.72}, darker(base, 0.3), 7);
+            c.roundRect(0, h * (kRim - 0.05), w, h * 0.1, 8, soft(lighter(base, 0.05), 3));
+            c.line({w * 0.14, h * (kRim + 0.01)}, {w * 0.16, h * (kRim + 0.17)}, darker(base, 0.3),
+                   7);
+            c.line({w * 0.86, h * (kRim + 0.01)}, {w * 0.84, h * (kRim + 0.17)}, darker(base, 0.3),
+                   7);
             for (double sx = 14; sx < w - 10; sx += 22)
-                c.line({sx, h * 0.52}, {sx + 8, h * 0.58}, alpha(darker(base, 0.4), 0.7), 2);
+                c.line({sx, h * (kRim - 0.03)}, {sx + 8, h * (kRim + 0.03)},
+                       alpha(darker(base, 0.4), 0.7), 2);
         }
     };
 }

@@ -182,7 +182,9 @@ void addPrinting(PictureBook& book) {
         c.with({64, 86}, 140, 1, [&] {
             c.roundRect(-32, -52, 64, 104, 20, soft(hex("#ffffff")));
             c.roundRect(-26, -30, 52, 44, 8, soft(hex("#3fb6d8"), 2));
-            c.text(0, -8, e.text, 15, hex("#ffffff"), hex("#1f6f8a"), 3, 48);
+            // The label turns back with it, so the word stands the right way up.
+            c.with({0, -8}, 180, 1,
+                   [&] { c.text(0, 0, e.text, 15, hex("#ffffff"), hex("#1f6f8a"), 3, 48); });
             c.polygon({{-16, 52}, {16, 52}, {6, 84}, {-6, 84}}, soft(hex("#ff9f43")));
             c.roundRect(-5, 82, 10, 18, 4, soft(hex("#ff9f43"), 2));
         });
@@ -190,7 +192,7 @@ void addPrinting(PictureBook& book) {
     book["glue_drop"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
         c.shape([&](cairo_t* cr) { dropPath(cr, w, h); },
-                {hex("#ffffff"), hex("#f0f0e0"), hex("#a8a890"), 2});
+                {hex("#ffffff"), hex("#f0f0e0"), hex("#7a7a60"), 2.5});
     };
 }
 

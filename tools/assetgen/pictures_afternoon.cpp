@@ -2,6 +2,7 @@
 #include "recipes.h"
 
 #include <cmath>
+#include <utility>
 
 namespace hd::assetgen {
 namespace {
@@ -78,8 +79,12 @@ void addWashing(PictureBook& book) {
         c.roundRect(14, 140, 170, 196, 50, soft(kWashShirt));
         c.rect(20, 200, 158, 18, flat(hex("#ffffff90")));
         c.rect(20, 240, 158, 18, flat(hex("#ffffff90")));
-        drawArm(c, {40, 302}, {60, 236}, 30, kWashShirt, palette::skin);
-        drawArm(c, {160, 302}, {167, 252}, 30, kWashShirt, palette::skin);
+        // The upper arms are all sleeve, so the forearms' hands are the only hands seen.
+        for (auto [shoulder, elbow] :
+             {std::pair<Pt, Pt>{{40, 302}, {50, 236}}, std::pair<Pt, Pt>{{160, 302}, {167, 252}}}) {
+            c.line(shoulder, elbow, darker(kWashShirt, 0.4), 39);
+            c.line(shoulder, elbow, kWashShirt, 34);
+        }
         drawHead(c, {97, 392}, 88, 76, palette::skin, palette::hairBlack, Hair::Curl);
         drawOpenEyes(c, kWashBabyEyes, character("wash_baby"));
         drawNose(c, {97, 374}, 6, palette::skin);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -234,13 +235,23 @@ protected:
         for (int i = 0; i < kDishes; ++i)
             l.dump(done + 60, item("tableItems", i));
         l.dump(done + 60, "nextItem");
-        l.screenshot(r + kOffered, shotPath("start"));
-        l.screenshot(g[0].bottle + kFirstDrop + 10, shotPath("drip"));
-        l.screenshot(g[0].bottle + kScrubbed - 3, shotPath("middle"));
-        l.screenshot(g[0].sink + 50, shotPath("rinse"));
-        l.screenshot(done + 40, shotPath("end"));
+        const std::pair<long, const char*> shots[] = {{r + kOffered, "start"},
+                                                      {g[0].bottle + kFirstDrop + 10, "drip"},
+                                                      {g[0].bottle + kScrubbed - 3, "middle"},
+                                                      {g[0].sink + 50, "rinse"},
+                                                      {done + 40, "end"}};
+        for (const auto& [frame, label] : shots) {
+            l.screenshot(frame, shotPath(label));
+            l.screenshot(frame, runShot(label));
+        }
         l.writeTo(s);
         s.until(done + 62);
+    }
+
+    // A screenshot of the golden path kept with its run: the copy in shotPath() is shared by every
+    // test process of the scene, which all play the golden path at the same time.
+    std::filesystem::path runShot(const std::string& label) const {
+        return chores::runDir(chores::runName(scene() + "-golden")) / (label + ".png");
     }
 
     json at(const std::string& name, long frame) {
@@ -467,8 +478,8 @@ TEST_F(WashingTest, FoamGrowsWhileTheBabyScrubsAndTheWaterRinsesItOff) {
 
 TEST_F(WashingTest, ScreenshotsShowTheDripTheFoamAndTheWater) {
     golden();
-    chores::Shot start(shotPath("start")), drip(shotPath("drip")), middle(shotPath("middle")),
-        rinse(shotPath("rinse")), end(shotPath("end"));
+    chores::Shot start(runShot("start")), drip(runShot("drip")), middle(runShot("middle")),
+        rinse(runShot("rinse")), end(runShot("end"));
     ASSERT_TRUE(start.ok() && drip.ok() && middle.ok() && rinse.ok() && end.ok());
     auto dirt = [](chores::Colour c) { return c.r > 90 && c.r < 190 && c.g < 140 && c.b < 90; };
     auto green = [](chores::Colour c) { return c.g > 150 && c.r < 140 && c.b < 140; };

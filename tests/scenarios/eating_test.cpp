@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -161,6 +162,7 @@ protected:
              {g.bite + kSandwichSpoken - 1, g.bite + kSandwichSpoken, g.bite + kSpoonReady - 1,
               g.bite + kSpoonReady},
              {"spoon", "babyLip"});
+        s.screenshotAfter(g.bite + kSpoonReady, shotPath("spoon"));
 
         for (int i = 0; i < kSpoonfuls; ++i) {
             long t = g.spoonful[i];
@@ -395,6 +397,202 @@ TEST_F(EatingTest, GoldenPathDrinksWhileTheLipsMoveAndClearsTheTable) {
     json end = at("teaSet", g.end() + 60);
     EXPECT_EQ(x(end), 587);
     EXPECT_EQ(at("glass", g.end() + 60).value("opacity", -1), 0);
+}
+
+// The bite as one table of drags. Each drag is a list of strokes (down, moves, up), the first
+// down on its frame after R, each stroke 5 frames after the one before.
+TEST_F(EatingTest, TheSandwichIsBittenOnlyWhenItsBoxReachesTheLips) {
+    struct Stroke {
+        hd::Vec2 down;
+        std::vector<hd::Vec2> moves;
+        bool grabs; // the down takes the sandwich
+    };
+    struct Case {
+        const char* name;
+        long start;
+        std::vector<Stroke> strokes;
+        int biteStroke, biteMove; // the move the bite comes on; -1: none
+        hd::Vec2 rest;            // where the sandwich is at the end
+    };
+    constexpr hd::Vec2 kAbove{262, 250}; // just above the sandwich's box, even at the pulse's peak
+    const Case cases[] = {
+        {"begins_beside_the_sandwich",
+         kDishesIn + 1,
+         {{{200, 300}, {kShort, kOverlap, kBitten}, false}, {kAbove, {kOverlap, kBitten}, false}},
+         -1,
+         -1,
+         kFood},
+        {"before_the_sandwich_is_ready",
+         kDishesIn - 6,
+         {{kFood, {kShort, kOverlap}, false}},
+         -1,
+         -1,
+         kFood},
+        {"in_the_frame_it_becomes_ready", kDishesIn, {{kFood, {kOverlap}, false}}, -1, -1, kFood},
+        {"stops_short_and_lifts",
+         kDishesIn + 1,
+         {{kFood, {{300, 250}, kShort}, true}},
+         -1,
+         -1,
+         kShort},
+        {"stops_short_then_a_second_grab_reaches_the_lips",
+         kDishesIn + 1,
+         {{kFood, {{300, 250}, kShort}, true}, {kShort, {{380, 320}, kOverlap, {700, 300}}, true}},
+         1,
+         1,
+         kBitten},
+        {"from_the_right", kDishesIn + 1, {{kFood, {{600, 300}, {560, 350}}, true}}, 0, 1, kBitten},
+        {"moves_and_grabs_after_the_bite",
+         kDishesIn + 1,
+         {{kFood, {kOverlap, {700, 300}, {100, 100}}, true}, {kBitten, {{200, 300}}, false}},
+         0,
+         0,
+         kBitten},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        s.until(ready() + c.start);
+        std::vector<long> grabs;
+        long bite = -1;
+        for (std::size_t k = 0; k < c.strokes.size(); ++k) {
+            const Stroke& stroke = c.strokes[k];
+            if (stroke.grabs)
+                grabs.push_back(s.next());
+            s.down(stroke.down);
+            for (std::size_t m = 0; m < stroke.moves.size(); ++m) {
+                bool bites =
+                    static_cast<int>(k) == c.biteStroke && static_cast<int>(m) == c.biteMove;
+                if (bites)
+                    bite = s.next();
+                s.move(stroke.moves[m]);
+                if (bites)
+                    s.line("dump @firstFood");
+            }
+            s.up(stroke.moves.back()).wait(5);
+        }
+        long end = s.next() - 1;
+        s.dumpAfter(end, "firstFood");
+        s.wait(kSpoonReady + 5);
+        auto run = play(std::string("eating-drag-") + c.name, s);
+
+        EXPECT_EQ(chores::effectFrames(run, kSelection), grabs);
+        std::vector<long> bites;
+        if (bite >= 0) {
+            bites.push_back(bite);
+            json bitten = chores::nodeAfter(run, "firstFood", bite);
+            EXPECT_EQ(x(bitten), kBitten.x) << "at the lips in the frame of the overlap";
+            EXPECT_EQ(y(bitten), kBitten.y);
+        }
+        EXPECT_EQ(chores::effectFrames(run, kBite), bites);
+        EXPECT_EQ(chores::effectFrames(run, kSandwichLine).size(), bites.size());
+        json food = chores::nodeAfter(run, "firstFood", end);
+        EXPECT_EQ(x(food), c.rest.x);
+        EXPECT_EQ(y(food), c.rest.y);
+        if (bite < 0) {
+            EXPECT_EQ(actions(food), 1) << "still pulsing";
+        }
+    }
+}
+
+// Exactly five spoonfuls, each asked for on the bowl once the spoon is back and pulsing; taps
+// in the frame the spoon is armed, on the spoon outside the bowl, while the spoon is away, on the
+// glass before its turn and on the empty bowl do nothing.
+TEST_F(EatingTest, FiveSpoonfulsEachFromOneTapOnTheBowlInItsTurn) {
+    Golden g = steps();
+    Script s;
+    s.tapAt(ready() + 60, kBowl); // still sliding in
+    feedSandwich(s, g.grab);
+    long armed = g.bite + kSpoonReady;
+    std::vector<long> accepted;
+    std::vector<std::pair<long, hd::Vec2>> ignored = {{armed, kBowl}, {armed + 2, kSpoonOnly}};
+    long next = armed + 4;
+    for (int i = 0; i < kSpoonfuls; ++i) {
+        accepted.push_back(next);
+        long done = next + kSpoonfulDone;
+        ignored.push_back({next + 50, kBowl});
+        ignored.push_back({next + 70, kGlass});
+        ignored.push_back({done, kBowl});
+        next = done + 2;
+    }
+    ignored.push_back({next, kBowl});
+    ignored.push_back({next + 10, kSpoonHome});
+    std::vector<std::pair<long, hd::Vec2>> taps = ignored;
+    for (long f : accepted)
+        taps.push_back({f, kBowl});
+    std::sort(taps.begin(), taps.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [frame, at] : taps)
+        s.tapAt(frame, at);
+    s.wait(30);
+    auto run = play("eating-spoonfuls", s);
+
+    std::vector<long> munches, hums;
+    for (long f : accepted)
+        munches.push_back(f + kSpoonAtLipsBy);
+    for (int i = 0; i + 1 < kSpoonfuls; ++i)
+        hums.push_back(accepted[i] + kSpoonfulDone);
+    std::vector<long> selections = {g.grab};
+    selections.insert(selections.end(), accepted.begin(), accepted.end());
+    EXPECT_EQ(chores::effectFrames(run, kSelection), selections);
+    EXPECT_EQ(chores::effectFrames(run, kMunch), munches);
+    EXPECT_EQ(chores::effectFrames(run, kHum), hums);
+    EXPECT_EQ(chores::effectFrames(run, kSweetLine),
+              (std::vector<long>{accepted.back() + kSpoonfulDone}));
+}
+
+// Leaving in the moment before a drink's loop is due: the drink's sequence runs on while the scene
+// fades out, but its loop is not started, so nothing loops on in the next scene.
+TEST_F(EatingTest, LeavingJustBeforeADrinkLoopsLeavesNoLoopPlaying) {
+    struct Case {
+        const char* name;
+        const char* button;
+        int drink;        // 0 juice, 1 tea
+        long menuAnswers; // after the drink's tap; the menu answers when the finger lifts
+        const char* leadsTo;
+        bool loopWasDue; // the loop's call-back came while the scene was being left
+    };
+    const Case cases[] = {
+        {"next_in_the_frame_the_juice_loop_is_due", "nextItem", 0, kJuiceBegins,
+         "GamePlaySceneCocryCollect", true},
+        {"next_a_frame_before_the_juice_loop", "nextItem", 0, kJuiceBegins - 1,
+         "GamePlaySceneCocryCollect", true},
+        {"back_in_the_frame_the_tea_loop_is_due", "backItem", 1, kTeaBegins,
+         "GamePlaySceneTableClean", true},
+        {"next_while_the_juice_loops", "nextItem", 0, 50, "GamePlaySceneCocryCollect", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Golden g = steps();
+        Script s;
+        playUpTo(s, c.drink == 0 ? 6 : 7);
+        long drinkTap = c.drink == 0 ? g.juice : g.tea;
+        s.tapAt(drinkTap, c.drink == 0 ? kGlass : kTeaCup);
+        long leave = drinkTap + c.menuAnswers;
+        s.tapAt(leave - 1, std::string("@") + c.button);
+        s.wait(150);
+        auto run = play(std::string("eating-leave-") + c.name, s);
+
+        auto entered = run.where("scene", "phase", "enter");
+        ASSERT_GE(entered.size(), 2u);
+        EXPECT_EQ(entered.back().value("name", ""), c.leadsTo);
+        EXPECT_EQ(entered.back().value("frame", -1L), leave);
+        auto stops = run.ofType("stop_effects");
+        ASSERT_FALSE(stops.empty());
+        long stop = stops.back().value("frame", -1L);
+        EXPECT_EQ(stop, leave);
+        const std::string& loop = c.drink == 0 ? kJuiceLoop : kTeaLoop;
+        long due = drinkTap + (c.drink == 0 ? kJuiceBegins : kTeaBegins);
+        std::vector<long> refused;
+        for (auto& l : run.ofType("log"))
+            if (l.value("text", "").find("not starting the loop " + loop) != std::string::npos)
+                refused.push_back(l.value("frame", -1L));
+        EXPECT_EQ(refused, c.loopWasDue ? std::vector<long>{due} : std::vector<long>{});
+        for (auto& l : run.ofType("effect"))
+            if (l.value("loop", false)) {
+                EXPECT_LT(l.value("frame", -1L), stop) << "a loop outlives the scene: " << l.dump();
+            }
+    }
 }
 
 } // namespace

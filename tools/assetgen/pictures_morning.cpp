@@ -662,6 +662,28 @@ void addEating(PictureBook& book) {
         c.ellipse(w / 2, h / 2 + 2, w / 2 - 26, h / 2 - 16,
                   {hex("#ffffff"), hex("#f0f0f0"), darker(col, 0.3), 2});
     };
+    // The cup at the baby's mouth, tipped towards the drinker and seen into: its opening at the
+    // lower left holds the tea surface (a picture of its own, placed at (27, 24)), the raised
+    // bottom points to the upper right.
+    book["tipped_cup"] = [](Canvas& c, const Entry& e) {
+        Rgb col = hex(param(e, "color", "#b99af0"));
+        Style body = {lighter(col, 0.35), darker(col, 0.08), darker(col, 0.5), 3};
+        c.shape(
+            [&](cairo_t* cr) {
+                ellipsePath(cr, 84, 38, 13, 16);
+                ellipsePath(cr, 84, 38, 6, 9);
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            },
+            body);
+        cairo_set_fill_rule(c.cr(), CAIRO_FILL_RULE_WINDING);
+        c.blob({{6, 40}, {26, 64}, {58, 76}, {82, 68}, {84, 44}, {66, 14}, {38, 4}}, body);
+        c.gloss(66, 62, 9, 5, 0.5);
+        Pt rim{37, 31};
+        c.ellipse(rim.x, rim.y, 36.5, 27.5,
+                  {palette::white, hex("#e8eef2"), darker(col, 0.5), 2.5});
+        c.ellipse(rim.x, rim.y, 33.5, 24.5,
+                  {lighter(col, 0.75), lighter(col, 0.5), darker(col, 0.25), 1.5});
+    };
     book["tea_surface"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
         c.ellipse(w / 2, h / 2, w / 2 - 2, h / 2 - 2,

@@ -33,7 +33,7 @@ constexpr hd::Vec2 kHandAtBasket{834, 320};
 constexpr hd::Vec2 kHandAtDishFive{726, 400};
 constexpr hd::Vec2 kHandAtGirl{196, 404};
 constexpr hd::Vec2 kHandAtShelf{336, 425};
-// The hand is put away off the left edge, at the height it last pointed at.
+// The hand is put away off the left edge.
 constexpr float kHandAway = -300;
 
 } // namespace

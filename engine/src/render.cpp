@@ -6,9 +6,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
 
 namespace hd {
 
@@ -108,9 +112,15 @@ public:
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!shot)
             return false;
+        // Written beside the target and renamed over it, so a reader never sees half a picture,
+        // also while other runs write the same file at the same time.
+        std::string part = path + ".part" + std::to_string(getpid());
         bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
                                        shot->pitch) == 0 &&
-                  IMG_SavePNG(shot, path.c_str()) == 0;
+                  IMG_SavePNG(shot, part.c_str()) == 0 &&
+                  std::rename(part.c_str(), path.c_str()) == 0;
+        if (!ok)
+            std::remove(part.c_str());
         SDL_FreeSurface(shot);
         if (!ok)
             HD_LOGW("render", "cannot write screenshot %s: %s", path.c_str(), SDL_GetError());

@@ -17,20 +17,30 @@ void addCabinet(PictureBook& book) {
     book["cabin_kitchen"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
         drawWallpaper(c, 0, 0, w, h, hex("#fff3c4"), 0);
-        drawWoodFloor(c, 0, 0, w, 100, hex("#d99a5e"));
+        // The floor reaches up to the wall behind the furniture, so the pieces of the broken
+        // dish (down to y 116) lie on it in front of the cabinet.
+        drawWoodFloor(c, 0, 0, w, 128, hex("#d99a5e"));
         drawWindow(c, 150, 420, 170, 160, true, hex("#ff9fb8"));
         // High shelf: the fourth dish ends on it at (575, 474).
         drawShelfBoard(c, 470, 446, 230, palette::wood);
         drawPlant(c, 505, 446, 60, hex("#4fc3f7"));
         c.roundRect(640, 446, 36, 46, 8, soft(hex("#ffb347")));
         c.roundRect(636, 488, 44, 8, 4, soft(hex("#ffffff"), 2));
-        // The cabinet: doors below, and the dark opening the drawer slides down in.
-        c.roundRect(470, 20, 280, 290, 16, soft(hex("#ff9f43")));
+        // The cabinet stands on short feet: a plinth below, and the dark opening the drawer
+        // slides down in.
+        Style foot = soft(hex("#8a5a2b"), 2);
+        c.shadow(610, 104, 150, 8);
+        for (double x : {486.0, 710.0})
+            c.roundRect(x, 100, 24, 18, 5, foot);
+        c.roundRect(470, 112, 280, 198, 16, soft(hex("#ff9f43")));
         c.roundRect(492, 146, 236, 120, 10, flat(hex("#5a3420")));
-        drawCabinetDoors(c, 486, 32, 248, 104, hex("#ffb36b"), 2);
+        c.roundRect(490, 120, 240, 18, 8, soft(hex("#ffb36b"), 2));
         c.roundRect(460, 300, 300, 20, 8, soft(hex("#fff6e6")));
         // Counter at the right, where the fifth dish stands at (733, 330).
-        drawCabinetDoors(c, 680, 20, 290, 250, hex("#7ec8e3"), 3);
+        c.shadow(825, 104, 150, 8);
+        for (double x : {694.0, 930.0})
+            c.roundRect(x, 100, 24, 18, 5, foot);
+        drawCabinetDoors(c, 680, 112, 290, 158, hex("#7ec8e3"), 3);
         c.roundRect(670, 266, 300, 22, 8, soft(hex("#fff6e6")));
         c.shadow(733, 288, 46, 6);
     };

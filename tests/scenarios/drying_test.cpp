@@ -221,7 +221,7 @@ protected:
         chores::Timeline l;
         // The nodes as built, once the zero-length fades have run in the first frame.
         l.dump(R + 1);
-        l.screenshot(R + kFirstOffer + 8, shotPath("start"));
+        shoot(l, R + kFirstOffer + 8, "start");
         for (auto& [frame, point] : goldenTapList(t))
             l.tap(frame, point);
         for (const HandAt& h : handSteps(R, t)) {
@@ -254,7 +254,7 @@ protected:
             l.dump(t.fanStart[k] + kFanOn + 90, indexed("dropOverlays", k));
             l.dump(t.dish[k] + kDishGone, indexed("wetItems", k));
         }
-        l.screenshot(t.fanStart[0] + kFanOn + 40, shotPath("drying"));
+        shoot(l, t.fanStart[0] + kFanOn + 40, "drying");
         // The change to the repair.
         long last = t.dish[kDishes - 1];
         for (long f : {last + kFanLeaves - 1, last + kFanLeaves + 20, last + kBasketLeaves + 20})
@@ -282,7 +282,7 @@ protected:
         l.dump(t.nail + kToolShown, "nail");
         l.dump(t.hammerButton + kToolShown - 1, "hammer");
         l.dump(t.hammerButton + kToolShown, "hammer");
-        l.screenshot(t.hits[1] + kStrike + 1, shotPath("hammering"));
+        shoot(l, t.hits[1] + kStrike + 1, "hammering");
         for (long hit : t.hits) {
             for (const char* n : {"nail", "hammer", "hammerStrike"}) {
                 l.dump(hit + kStrike - 1, n);
@@ -293,7 +293,7 @@ protected:
             l.dump(hit + kHitDone, "nextItem");
         }
         long end = t.hits[3] + kHitDone;
-        l.screenshot(end + 20, shotPath("end"));
+        shoot(l, end + 20, "end");
         l.dump(end + 20, "hammer");
         l.dump(end + 20, "nail");
         // After the end: a fifth tap where the hammer was, and on every other target.
@@ -309,6 +309,18 @@ protected:
 
     json at(const std::string& name, long frame) {
         return chores::nodeAfter(golden(), name, frame);
+    }
+
+    // A screenshot to look at, and the same one in the golden run's own folder for the test that
+    // reads it: every test program replays the golden path, several at once, into the shared one.
+    void shoot(chores::Timeline& l, long frame, const std::string& label) {
+        l.screenshot(frame, shotPath(label));
+        l.screenshot(frame, ownShot(label));
+    }
+    std::filesystem::path ownShot(const std::string& label) const {
+        auto dir = chores::runDir(chores::runName(scene() + "-golden"));
+        std::filesystem::create_directories(dir);
+        return dir / (label + ".png");
     }
 };
 
@@ -585,8 +597,8 @@ TEST_F(DryingTest, ToolsComeInOrderAndTheNailTakesExactlyFourHits) {
 
 TEST_F(DryingTest, ScreenshotsShowTheDryingTheRepairAndTheEnd) {
     (void)golden();
-    chores::Shot start(shotPath("start")), drying(shotPath("drying")),
-        hammering(shotPath("hammering")), end(shotPath("end"));
+    chores::Shot start(ownShot("start")), drying(ownShot("drying")),
+        hammering(ownShot("hammering")), end(ownShot("end"));
     ASSERT_TRUE(start.ok() && drying.ok() && hammering.ok() && end.ok());
     // The wicker basket at the lower left at the start, gone at the end.
     chores::Colour basket = start.mean(80, 100, 140, 50);

@@ -20,6 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Built by appending: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
+std::string keyFor(int n) {
+    return std::string("k").append(std::to_string(n));
+}
+
 std::string valueFor(int n) {
     return "value " + std::to_string(n) + std::string(n % 97, '.');
 }
@@ -32,8 +37,8 @@ std::string valueFor(int n) {
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < giveUp) {
         ++n;
-        bool ok = store.setString("k" + std::to_string(n), valueFor(n)) &&
-                  store.setInt("count", n) && store.setBool("odd", n % 2 == 1);
+        bool ok = store.setString(keyFor(n), valueFor(n)) && store.setInt("count", n) &&
+                  store.setBool("odd", n % 2 == 1);
         if (!ok)
             _exit(3);
         if (::write(ackFd, &n, sizeof n) != sizeof n)
@@ -112,10 +117,10 @@ TEST(StoreKillTest, EveryAcknowledgedWriteSurvivesSigkill) {
         // Every acknowledged value, checked in full on the last round and sampled before.
         int step = round == kRounds - 1 ? 1 : std::max(1, acknowledged / 200);
         for (int n = acknowledged; n >= 1; n -= step)
-            ASSERT_EQ(store.getString("k" + std::to_string(n), "missing"), valueFor(n))
+            ASSERT_EQ(store.getString(keyFor(n), "missing"), valueFor(n))
                 << "write " << n << " was acknowledged and then lost";
         if (count > 0) {
-            EXPECT_EQ(store.getString("k" + std::to_string(count), "missing"), valueFor(count));
+            EXPECT_EQ(store.getString(keyFor(count), "missing"), valueFor(count));
         }
         for (auto& entry : fs::directory_iterator(dir))
             EXPECT_EQ(entry.path().filename().string().find(".broken-"), std::string::npos)

@@ -68,7 +68,8 @@ TEST_F(BareHostTest, ScenesBuildAndPlayWithoutHostMethods) {
         EXPECT_EQ(j.value("found", true), false) << line;
         std::string call = j.value("method", "");
         if (j.contains("arg"))
-            call += "(" + std::to_string(j["arg"].get<int>()) + ")";
+            // Appended: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
+            call.append("(").append(std::to_string(j["arg"].get<int>())).append(")");
         calls.push_back(call);
     }
     const std::vector<std::string> expected = {"getUniqueID", "showAd(1)", "loadAd(2)",

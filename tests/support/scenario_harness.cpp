@@ -67,9 +67,10 @@ ScenarioRun runScenario(const std::string& name, const std::string& script,
         std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + quote(HD_GAME_BINARY) +
         " --headless --script " + quote((run.dir / "script.txt").string()) + " --trace " +
         quote((run.dir / "trace.jsonl").string()) + " --data-dir " + quote(dataDir);
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
     for (auto& a : options.extraArgs)
-        command += " " + quote(a);
-    command += " 2> " + quote((run.dir / "stderr.txt").string());
+        command.append(" ").append(quote(a));
+    command.append(" 2> ").append(quote((run.dir / "stderr.txt").string()));
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::ifstream in(run.dir / "trace.jsonl");

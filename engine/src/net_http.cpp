@@ -61,7 +61,8 @@ public:
 
     static void deliver(TaskQueue& results, std::weak_ptr<void> life, HttpHandler handler,
                         HttpResponse response, std::shared_ptr<net::InFlight> inFlight) {
-        if (!response.succeeded)
+        // An empty address is the caller's own choice of having none, which the caller reports.
+        if (!response.succeeded && !response.url.empty())
             HD_LOGI("http", "request %s (%s) failed: %s", response.url.c_str(),
                     response.tag.c_str(), response.error.c_str());
         results.post([life = std::move(life), handler = std::move(handler),
@@ -114,12 +115,14 @@ void HttpClient::setConnectTimeout(double seconds) {
 
 void HttpClient::send(HttpRequest request) {
     trace::emit("http", {{"url", request.url}, {"tag", request.tag}});
+    bool noAddress = request.url.empty();
     auto job = std::make_unique<HttpJob>(std::move(request), core_->results, core_);
     std::string why;
-    // The timeout is taken now, so a later setConnectTimeout does not reach this request.
-    if (!job->setUp(connectTimeout_, why)) {
+    // The timeout is taken now, so a later setConnectTimeout does not reach this request. An
+    // empty address fails at once, without a transfer.
+    if (noAddress || !job->setUp(connectTimeout_, why)) {
         HttpResponse response;
-        response.error = why;
+        response.error = noAddress ? "no address" : why;
         job->complete(std::move(response));
         return;
     }

@@ -49,6 +49,12 @@ const std::string& Promotion::feedAddress() {
 Promotion::Promotion() : downloader(std::make_shared<hd::Downloader>()) {}
 
 void Promotion::sendFeedRequest(ResponseHandler handler) {
+    // Without an address the request still goes out and fails like any other, so the flags, keys
+    // and handler lines are those of a failed feed.
+    if (feedAddress().empty() && !saidNoAddress_) {
+        HD_LOGI(kTag, "no promotion feed address is set");
+        saidNoAddress_ = true;
+    }
     auto& client = hd::HttpClient::shared();
     client.send({.url = feedAddress(),
                  .tag = kRequestTag,

@@ -72,6 +72,8 @@ private:
     // Which batch and picture each destination path belongs to, so every task reports to its own
     // batch.
     std::map<std::string, PendingTask> pending_;
+    // The missing feed address is reported once, not for every request that fails for it.
+    bool saidNoAddress_ = false;
     BatchState bigBanner_;
     BatchState moreApps_;
 };

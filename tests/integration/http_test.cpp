@@ -200,7 +200,11 @@ const ServerCase kServerCases[] = {
      .setUp = [](LocalHttpServer&) {},
      .url = "ftp://127.0.0.1/",
      .body = ""},
-    {.name = "empty_address_fails", .setUp = [](LocalHttpServer&) {}, .url = "", .body = ""},
+    {.name = "empty_address_fails",
+     .setUp = [](LocalHttpServer&) {},
+     .url = "",
+     .body = "",
+     .errorHas = "no address"},
 };
 
 void PrintTo(const ServerCase& c, std::ostream* out) {

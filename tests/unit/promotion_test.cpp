@@ -94,6 +94,27 @@ TEST_F(PromotionTest, RequestsAreSkippedWhilePicturesAreInPlace) {
     EXPECT_EQ(logs(), (std::vector<std::string>{"11.1", "11.3"}));
 }
 
+TEST_F(PromotionTest, WithoutAFeedAddressBothRequestsFailAtOnceAndItIsSaidOnce) {
+    ASSERT_EQ(Promotion::feedAddress(), "");
+    Promotion promotion;
+    promotion.callforMoreApps();
+    promotion.callForLinks();
+    // Already failed: one pass over the queue delivers both, with no transfer left behind.
+    mainTaskQueue().drain();
+    EXPECT_EQ(transfersInFlight(), 0);
+    EXPECT_EQ(logs(), (std::vector<std::string>{"11.1", "11.2", "no promotion feed address is set",
+                                                "11.4", "11.3", "p 1", "p 2"}));
+    for (auto& line : capture.lines()) {
+        EXPECT_NE(line.tag, "http") << line.text;
+        if (line.text == "no promotion feed address is set") {
+            EXPECT_EQ(line.priority, LogPriority::Info);
+        }
+    }
+    EXPECT_FALSE(store().contains("rulesloadBiggerBannerResponce"));
+    EXPECT_FALSE(store().contains("rulesloadMoreAppResponce"));
+    EXPECT_FALSE(store().contains("downloadmoreapps"));
+}
+
 TEST_F(PromotionTest, FailedOrEmptyResponsesStoreNothing) {
     Promotion promotion;
     HttpResponse failed = ok("<name>a</name><image>b</image><link>c</link>");

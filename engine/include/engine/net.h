@@ -59,7 +59,9 @@ public:
     void setConnectTimeout(double seconds);
     // The connection timeout the next request will get.
     double connectTimeout() const { return connectTimeout_; }
-    // Sends a GET request; its handler runs later from the results queue.
+    // Sends a GET request; its handler runs later from the results queue. A request with an
+    // empty address fails at once, and without a log line: having none is the caller's choice,
+    // which the caller reports.
     void send(HttpRequest request);
 
 private:

@@ -1,21 +1,28 @@
 # Shared set-up for ./play and ./test: installs any missing Debian packages
-# (with sudo when not root), then configures and builds a preset.
+# (with sudo when not root), then configures and builds.
 set -euo pipefail
 
-HD_PACKAGES=(
+# What building the game and generating its assets needs: enough for ./play.
+HD_GAME_PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
   libcairo2-dev espeak-ng lame fonts-dejavu-core
+)
+# What the suite needs on top: the JVM tests, the TLS server, gtest, the benchmarks, the
+# fuzzer, a display for windowed runs and the freedesktop validators.
+HD_TEST_PACKAGES=(
   openjdk-17-jdk-headless default-jdk-headless openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb
+  desktop-file-utils appstream
 )
 
+# Installs the packages named as arguments that are missing.
 hd_install_packages() {
   local missing=()
-  for p in "${HD_PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -32,9 +39,16 @@ hd_jobs() {
   echo "$n"
 }
 
-# Configures and builds one preset ("default" or "sanitize").
+# Configures and builds one preset ("default", "sanitize" or "release").
 hd_build() {
   local preset=$1
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(hd_jobs)"
+}
+
+# Builds only the game and its assets, optimised, the way a user's own build goes: no
+# tests, no benchmarks, and no warning fails it.
+hd_build_game() {
+  cmake -S . -B build/play -DCMAKE_BUILD_TYPE=Release -DHD_BUILD_TESTS=OFF -DHD_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/play --target helping-day -j "$(hd_jobs)"
 }

@@ -166,6 +166,58 @@ private:
     std::deque<FrameStep> steps_;
 };
 
+// Opens video on a real display. Left to itself SDL falls back to its offscreen driver, whose
+// windows nobody sees, so unless the user names a driver only the real ones are tried.
+bool startVideo(std::string& why) {
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    if (!named || !*named) {
+        // libwayland cannot reach a compositor without a runtime folder (unless the display is
+        // an absolute path), and says so on stderr itself when asked to try.
+        const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        bool waylandReachable = (runtime && *runtime) || (wayland && wayland[0] == '/');
+        std::string drivers;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            std::string d = SDL_GetVideoDriver(i);
+            if (d == "offscreen" || d == "dummy" || d == "evdev" ||
+                (d == "wayland" && !waylandReachable))
+                continue;
+            drivers += (drivers.empty() ? "" : ",") + d;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+        return true;
+    why = named && *named
+              ? std::string("cannot start the ") + named + " video driver: " + SDL_GetError()
+              : "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY "
+                "set?); --headless runs without one";
+    return false;
+}
+
+void toggleFullscreen(SDL_Window* window) {
+    bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        HD_LOGW("runner", "cannot switch fullscreen: %s", SDL_GetError());
+}
+
+// F11 and Alt+Enter belong to the window, not to the game.
+bool isFullscreenKey(const SDL_Keysym& key) {
+    return key.sym == SDLK_F11 ||
+           ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT));
+}
+
+void setWindowIcon(SDL_Window* window, const std::string& name) {
+    auto path = files::resolve(name);
+    SDL_Surface* icon = path ? IMG_Load(path->c_str()) : nullptr;
+    if (!icon) {
+        HD_LOGW("runner", "no window icon %s", name.c_str());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 KeyCode keyFor(SDL_Keycode key) {
     switch (key) {
     case SDLK_ESCAPE:
@@ -192,9 +244,20 @@ void endProcess(int status) {
 }
 
 std::string runUsage(const char* program) {
-    return std::string("usage: ") + program +
-           " [--headless] [--script FILE] [--trace FILE] [--data-dir DIR] [--assets DIR]"
-           " [--feed-url URL] [--fullscreen] [--size WxH]\n";
+    return std::string("usage: ") + program + " [OPTION]...\n";
+}
+
+std::string runOptionsHelp() {
+    // Descriptions start in column 23, where the game's own options put theirs too.
+    return "  --fullscreen        start in fullscreen (F11 or Alt+Enter switches)\n"
+           "  --size WxH          window size in pixels (default 960x640)\n"
+           "  --headless          no window or sound; a virtual clock, at full speed\n"
+           "  --script FILE       follow a scenario script (see the README)\n"
+           "  --trace FILE        write what happens as JSON lines\n"
+           "  --record FILE       write what the player does as a script for --script\n"
+           "  --data-dir DIR      the writable folder (default ~/.local/share/helping-day)\n"
+           "  --assets DIR        the asset root (default: the installed assets)\n"
+           "  --feed-url URL      the promotion feed address for this run\n";
 }
 
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, RunOptions o,
@@ -228,6 +291,9 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
         } else if (a == "--feed-url") {
             if (!value(o.feedUrl))
                 return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.record))
+                return std::nullopt;
         } else if (a == "--size") {
             std::string size;
             if (!value(size))
@@ -246,6 +312,10 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
 }
 
 int runApplication(Application& app, const RunOptions& options) {
+    return runApplication([&app] { return &app; }, options);
+}
+
+int runApplication(const std::function<Application*()>& create, const RunOptions& options) {
     g_exitStatus = 0;
     if (!options.assets.empty())
         files::setAssetRoot(options.assets);
@@ -289,25 +359,33 @@ int runApplication(Application& app, const RunOptions& options) {
         SDL_Init(0);
     } else {
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            HD_LOGE("runner", "cannot start video: %s", SDL_GetError());
+        std::string why;
+        if (!startVideo(why)) {
+            HD_LOGE("runner", "%s", why.c_str());
             removeLogSink(sink);
             trace::close();
+            SDL_Quit();
             return 1;
         }
-        if (auto mixer = createSdlMixerAudio())
+        if (auto mixer = createSdlMixerAudio(&why))
             audio::setBackend(std::move(mixer));
+        else
+            HD_LOGW("audio", "no sound device (%s): playing on silently", why.c_str());
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    HD_LOGD("runner", "assets from %s", files::assetRoot().c_str());
 
     Director& director = Director::instance();
+    Application& app = *create();
     app.initGLContextAttrs();
     app.applicationDidFinishLaunching();
 
     SDL_Window* window = nullptr;
     std::unique_ptr<RenderBackend> backend;
     if (!options.headless) {
-        std::string title = director.view() ? director.view()->name() : "helping-day";
+        std::string title = !options.title.empty() ? options.title
+                            : director.view()      ? director.view()->name()
+                                                   : "helping-day";
         Uint32 flags =
             SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -317,6 +395,8 @@ int runApplication(Application& app, const RunOptions& options) {
             g_exitStatus = 1;
             director.end();
         } else {
+            if (!options.icon.empty())
+                setWindowIcon(window, options.icon);
             backend = createSdlRenderBackend(window, options.width, options.height);
         }
     }
@@ -401,6 +481,11 @@ int runApplication(Application& app, const RunOptions& options) {
                 case SDL_KEYUP:
                     if (e.key.repeat)
                         break;
+                    if (isFullscreenKey(e.key.keysym)) {
+                        if (e.type == SDL_KEYDOWN)
+                            toggleFullscreen(window);
+                        break;
+                    }
                     director.queueInput({e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown
                                                                : InputEvent::Kind::KeyUp,
                                          {},

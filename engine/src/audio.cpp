@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <set>
+#include <unistd.h>
 
 namespace hd {
 
@@ -46,6 +49,33 @@ int mixerVolume(float share) {
     return static_cast<int>(std::lround(std::clamp(share, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// Silences stderr while it lives. Probing for a sound device, the audio libraries print
+// their own errors for every driver they try; the caller reports the outcome in one line.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 class SdlMixerAudio : public AudioBackend {
 public:
     ~SdlMixerAudio() override {
@@ -62,15 +92,24 @@ public:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    bool open() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            HD_LOGE(kTag, "no audio subsystem: %s", SDL_GetError());
-            return false;
+    // Opens the device; on failure says why, and the caller decides how to report it.
+    bool open(std::string& why) {
+        {
+            QuietStderr quiet;
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                why = std::string("no audio subsystem: ") + SDL_GetError();
+                return false;
+            }
         }
         if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
             HD_LOGW(kTag, "no MP3 decoder: %s", Mix_GetError());
-        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            HD_LOGE(kTag, "cannot open the audio device: %s", Mix_GetError());
+        bool opened;
+        {
+            QuietStderr quiet;
+            opened = Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+        }
+        if (!opened) {
+            why = Mix_GetError();
             Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
@@ -186,10 +225,14 @@ std::optional<std::string> resolveSound(const std::string& file) {
 
 } // namespace
 
-std::unique_ptr<AudioBackend> createSdlMixerAudio() {
+std::unique_ptr<AudioBackend> createSdlMixerAudio(std::string* why) {
     auto audio = std::make_unique<SdlMixerAudio>();
-    if (!audio->open())
+    std::string reason;
+    if (!audio->open(reason)) {
+        if (why)
+            *why = reason;
         return nullptr;
+    }
     return audio;
 }
 

@@ -7,10 +7,57 @@
 #include "engine/app.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#ifndef HD_VERSION
+#define HD_VERSION "unknown"
+#endif
+// Where the installed assets lie, relative to the installed executable's folder.
+#ifndef HD_ASSETS_FROM_BIN
+#define HD_ASSETS_FROM_BIN "../share/helping-day"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTitle = "Helping Day";
+constexpr const char* kIcon = "icons/hicolor/256x256/apps/org.helpingday.HelpingDay.png";
+
+// The asset root next to the executable: the installed layout, or the build tree, where the
+// generated tree sits beside the binary. Nothing of the build machine is compiled in, so an
+// installed or moved game finds its own assets.
+std::optional<std::string> findAssets(std::vector<std::string>& tried) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return std::nullopt;
+    for (fs::path candidate :
+         {exe.parent_path() / HD_ASSETS_FROM_BIN, exe.parent_path() / "assets"}) {
+        candidate = candidate.lexically_normal();
+        tried.push_back(candidate.string());
+        if (fs::is_directory(candidate / GameApplication::searchFolders().front(), ec))
+            return candidate.string() + "/";
+    }
+    return std::nullopt;
+}
+
+void printHelp(const std::string& program) {
+    std::printf("%s%s: a day of household chores for small children.\n\nOptions:\n%s"
+                "  --start-scene NAME  start in MainMenu or a scene of the chain (a class name)\n"
+                "  --help              print this help and exit\n"
+                "  --version           print the version and exit\n",
+                hd::runUsage(program.c_str()).c_str(), kTitle, hd::runOptionsHelp().c_str());
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    std::string program = argc > 0 ? fs::path(argv[0]).filename().string() : "helping-day";
     std::vector<std::string> args(argv + 1, argv + argc);
     // The game's own option; the rest belong to the engine's runner.
     int startPosition = 0;
@@ -27,21 +74,43 @@ int main(int argc, char** argv) {
     }
     for (auto& a : args) {
         if (a == "--help" || a == "-h") {
-            std::fputs(hd::runUsage(argv[0]).c_str(), stdout);
+            printHelp(program);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("%s %s\n", program.c_str(), HD_VERSION);
             return 0;
         }
     }
-    hd::RunOptions defaults;
-    defaults.assets = HD_DEFAULT_ASSET_ROOT;
     std::string error;
-    auto options = hd::parseRunOptions(args, defaults, error);
+    auto options = hd::parseRunOptions(args, {}, error);
     if (!options) {
-        std::fprintf(stderr, "%s\n%s", error.c_str(), hd::runUsage(argv[0]).c_str());
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for the list of options.\n", program.c_str(),
+                     error.c_str(), program.c_str());
         return 2;
     }
+    if (options->assets.empty()) {
+        std::vector<std::string> tried;
+        auto found = findAssets(tried);
+        if (!found) {
+            std::string where;
+            for (auto& t : tried)
+                where.append(where.empty() ? "" : " or ").append(t);
+            std::fprintf(stderr, "%s: the game's assets are not in %s; use --assets DIR\n",
+                         program.c_str(), where.empty() ? "any known place" : where.c_str());
+            return 1;
+        }
+        options->assets = *found;
+    }
+    options->title = kTitle;
+    options->icon = kIcon;
     if (!options->feedUrl.empty())
         Promotion::setFeedAddress(options->feedUrl);
-    helpingDayNativeInit(nullptr);
-    GameApplication::instance()->setStartPosition(startPosition);
-    return hd::runApplication(*GameApplication::instance(), *options);
+    return hd::runApplication(
+        [startPosition] {
+            helpingDayNativeInit(nullptr);
+            GameApplication::instance()->setStartPosition(startPosition);
+            return static_cast<hd::Application*>(GameApplication::instance());
+        },
+        *options);
 }

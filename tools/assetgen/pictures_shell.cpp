@@ -356,9 +356,29 @@ void addMainMenu(PictureBook& book) {
     };
 }
 
+// The game's icon: the girl of the main menu with a sparkle, drawn on a 256 grid and scaled,
+// so every size of the icon theme shows the same picture.
+void addIcon(PictureBook& book) {
+    book["app_icon"] = [](Canvas& c, const Entry&) {
+        c.with({0, 0}, 0, c.width() / 256.0, [&c] {
+            c.roundRect(10, 6, 236, 236, 56, flat(hex("#00000030")));
+            c.roundRect(8, 12, 240, 236, 56, {hex("#a6e2ff"), hex("#4fb3f0"), hex("#2a78b5"), 5});
+            c.gloss(110, 214, 80, 18, 0.35);
+            Pt head{120, 112};
+            drawHead(c, head, 78, 70, palette::skin, palette::hairBrown, Hair::Ponytail,
+                     hex("#ffd23f"));
+            drawOpenEyes(c, {head.x, head.y - 2}, {palette::skin, 26, 9.5, 12});
+            drawNose(c, {head.x, head.y - 20}, 6, palette::skin);
+            drawMouth(c, {head.x, head.y - 40}, 34, false);
+            c.star(204, 204, 34, 15, soft(hex("#ffd23f"), 4));
+        });
+    };
+}
+
 } // namespace
 
 void addShellPictures(PictureBook& book) {
+    addIcon(book);
     addSparkles(book);
     addExitAndAd(book);
     addMainMenu(book);

@@ -3,6 +3,7 @@
 // can follow a scenario script and write a trace.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,16 +42,24 @@ struct RunOptions {
     std::string dataDir; // writable folder override
     std::string assets;  // asset root
     std::string feedUrl; // promotion feed address override
+    std::string record;  // where to write the player's input as a script, empty for nowhere
+    std::string title;   // window title, empty for the view's name
+    std::string icon;    // window icon, an asset name; empty for none
     int width = 960, height = 640;
 };
 
 // Parses the command line into options; on a bad argument returns nothing and fills `error`.
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, RunOptions defaults,
                                           std::string& error);
-// Usage text for --help.
+// The usage line.
 std::string runUsage(const char* program);
+// One line per option parseRunOptions understands, for --help.
+std::string runOptionsHelp();
 // Runs the application until it ends; returns the process exit status.
 int runApplication(Application& app, const RunOptions& options);
+// The same with an application made by `create` once the platform is up, so that nothing of
+// it starts (or logs) when there is no display to run on.
+int runApplication(const std::function<Application*()>& create, const RunOptions& options);
 // Ends the frame loop and, once the frame is over, the process with a status.
 void endProcess(int status);
 

@@ -45,8 +45,9 @@ private:
     int nextId_ = 1;
 };
 
-// Plays through SDL2_mixer; nullptr if the audio device cannot be opened.
-std::unique_ptr<AudioBackend> createSdlMixerAudio();
+// Plays through SDL2_mixer; nullptr if the audio device cannot be opened, and then `why`, if
+// given, says why.
+std::unique_ptr<AudioBackend> createSdlMixerAudio(std::string* why = nullptr);
 
 namespace audio {
 // Installs the backend (the default is a recorder).

@@ -41,16 +41,26 @@ class ScriptPlayer {
 public:
     explicit ScriptPlayer(std::vector<ScriptCommand> commands)
         : commands_(commands.begin(), commands.end()) {}
-    bool finished() const { return steps_.empty() && commands_.empty(); }
+    bool finished() const { return steps_.empty() && commands_.empty() && !open_; }
 
     // The next step; an unknown node name fills `error`.
     std::optional<FrameStep> next(std::string& error) {
         while (steps_.empty()) {
-            if (commands_.empty())
-                return std::nullopt;
+            if (commands_.empty()) {
+                if (!open_)
+                    return std::nullopt;
+                closeFrame();
+                continue;
+            }
             ScriptCommand c = commands_.front();
             commands_.pop_front();
-            if (!expand(c, error))
+            // A stamped frame runs once no more commands are stamped with it.
+            if (open_ && (c.frame != openFrame_ || c.kind == ScriptCommand::Kind::At)) {
+                commands_.push_front(c);
+                closeFrame();
+                continue;
+            }
+            if ((c.frame > 0 && !schedule(c, error)) || !expand(c, error))
                 return std::nullopt;
         }
         FrameStep step = std::move(steps_.front());
@@ -73,10 +83,44 @@ private:
         return true;
     }
 
-    static FrameStep touch(InputEvent::Kind kind, Vec2 at) {
+    // One event; a command stamped with a frame takes no frame of its own.
+    static FrameStep event(const ScriptCommand& c, InputEvent::Kind kind, Vec2 at,
+                           KeyCode key = KeyCode::Other) {
         FrameStep s;
-        s.events.push_back({kind, at, KeyCode::Other});
+        s.events.push_back({kind, at, key});
+        s.tick = c.frame == 0;
         return s;
+    }
+    static FrameStep touch(InputEvent::Kind kind, Vec2 at) { return event({}, kind, at); }
+
+    // Runs the frames before a stamped command: up to the one before its frame, or for a bare
+    // "at" through that frame.
+    bool schedule(const ScriptCommand& c, std::string& error) {
+        Director& d = Director::instance();
+        bool bare = c.kind == ScriptCommand::Kind::At;
+        long before = (bare ? c.frame : c.frame - 1) - d.frame();
+        std::string where = "line " + std::to_string(c.line) + ": frame " + std::to_string(c.frame);
+        if (before < 0) {
+            error = where + " has already run";
+            return false;
+        }
+        if (before > 0 && !d.isAnimating()) {
+            error = where + " cannot come while the game is in the background";
+            return false;
+        }
+        for (long i = 0; i < before; ++i)
+            steps_.push_back({});
+        if (!bare) {
+            open_ = true;
+            openFrame_ = c.frame;
+        }
+        return true;
+    }
+
+    // The stamped frame's own tick, after all its commands.
+    void closeFrame() {
+        steps_.push_back({});
+        open_ = false;
     }
 
     bool expand(const ScriptCommand& c, std::string& error) {
@@ -109,7 +153,8 @@ private:
         case Kind::Up:
             if (!resolve(c.from, c.line, a, error))
                 return false;
-            steps_.push_back(touch(c.kind == Kind::Down   ? E::TouchDown
+            steps_.push_back(event(c,
+                                   c.kind == Kind::Down   ? E::TouchDown
                                    : c.kind == Kind::Move ? E::TouchMove
                                                           : E::TouchUp,
                                    a));
@@ -124,6 +169,11 @@ private:
             return true;
         }
         case Kind::Back: {
+            if (!c.argument.empty()) {
+                steps_.push_back(
+                    event(c, c.argument == "down" ? E::KeyDown : E::KeyUp, {}, KeyCode::Back));
+                return true;
+            }
             FrameStep down, up;
             down.events.push_back({E::KeyDown, {}, KeyCode::Back});
             up.events.push_back({E::KeyUp, {}, KeyCode::Back});
@@ -158,12 +208,16 @@ private:
             steps_.push_back(s);
             return true;
         }
+        case Kind::At: // its frames were scheduled
+            return true;
         }
         return false;
     }
 
     std::deque<ScriptCommand> commands_;
     std::deque<FrameStep> steps_;
+    bool open_ = false; // commands stamped with openFrame_ are being gathered
+    long openFrame_ = 0;
 };
 
 // Opens video on a real display. Left to itself SDL falls back to its offscreen driver, whose
@@ -338,6 +392,14 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
             return 2;
         }
     }
+    std::unique_ptr<ScriptRecorder> recorder;
+    if (!options.record.empty()) {
+        recorder = std::make_unique<ScriptRecorder>();
+        if (!recorder->open(options.record)) {
+            HD_LOGE("runner", "cannot write the recording %s", options.record.c_str());
+            return 2;
+        }
+    }
     if (!options.trace.empty() && !trace::open(options.trace)) {
         HD_LOGE("runner", "cannot write trace %s", options.trace.c_str());
         return 2;
@@ -416,6 +478,24 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     if (commands)
         player.emplace(std::move(*commands));
 
+    // Everything the player or the script does goes through these, so a recording sees it all
+    // with the frame it is handled in: the next one, also when queued in the background.
+    auto queueInput = [&](const InputEvent& e) {
+        if (recorder)
+            recorder->input(e, director.frame() + 1);
+        director.queueInput(e);
+    };
+    auto toBackground = [&] {
+        if (recorder)
+            recorder->lifecycle(true, director.frame() + 1);
+        app.applicationDidEnterBackground();
+    };
+    auto toForeground = [&] {
+        if (recorder)
+            recorder->lifecycle(false, director.frame() + 1);
+        app.applicationWillEnterForeground();
+    };
+
     double maxFrameMs = 0;
     bool mouseDown = false;
     auto frameStart = Clock::now();
@@ -430,10 +510,10 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                         e.window.event == SDL_WINDOWEVENT_HIDDEN)
-                        app.applicationDidEnterBackground();
+                        toBackground();
                     else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
                              e.window.event == SDL_WINDOWEVENT_SHOWN)
-                        app.applicationWillEnterForeground();
+                        toForeground();
                     else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         updateFrameSize();
                     break;
@@ -459,8 +539,7 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
                     if (kind == InputEvent::Kind::TouchUp && !mouseDown)
                         break;
                     mouseDown = kind != InputEvent::Kind::TouchUp;
-                    director.queueInput(
-                        {kind, director.view()->screenToDesign(px), KeyCode::Other});
+                    queueInput({kind, director.view()->screenToDesign(px), KeyCode::Other});
                     break;
                 }
                 case SDL_FINGERDOWN:
@@ -473,8 +552,7 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
                     auto kind = e.type == SDL_FINGERDOWN ? InputEvent::Kind::TouchDown
                                 : e.type == SDL_FINGERUP ? InputEvent::Kind::TouchUp
                                                          : InputEvent::Kind::TouchMove;
-                    director.queueInput(
-                        {kind, director.view()->screenToDesign(px), KeyCode::Other});
+                    queueInput({kind, director.view()->screenToDesign(px), KeyCode::Other});
                     break;
                 }
                 case SDL_KEYDOWN:
@@ -486,10 +564,10 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
                             toggleFullscreen(window);
                         break;
                     }
-                    director.queueInput({e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown
-                                                               : InputEvent::Kind::KeyUp,
-                                         {},
-                                         keyFor(e.key.keysym.sym)});
+                    queueInput({e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown
+                                                      : InputEvent::Kind::KeyUp,
+                                {},
+                                keyFor(e.key.keysym.sym)});
                     break;
                 default:
                     break;
@@ -511,12 +589,12 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
                 break;
             }
             for (auto& e : step->events)
-                director.queueInput(e);
+                queueInput(e);
             // The same calls the window's minimise and restore make.
             if (step->lifecycle == FrameStep::Lifecycle::Background)
-                app.applicationDidEnterBackground();
+                toBackground();
             else if (step->lifecycle == FrameStep::Lifecycle::Foreground)
-                app.applicationWillEnterForeground();
+                toForeground();
             if (!step->screenshot.empty()) {
                 if (!backend)
                     backend = createSdlRenderBackend(nullptr, options.width, options.height);
@@ -557,6 +635,8 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     }
 
     long frames = director.frame();
+    if (recorder)
+        recorder->finish(frames);
     // Tearing down runs the last queued tasks (log lines from workers among them); the end line
     // stays last.
     director.reset();

@@ -1,10 +1,12 @@
 #include "engine/scenario.h"
 
 #include "engine/director.h"
+#include "engine/input.h"
 #include "engine/textures.h"
 #include "engine/trace.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 namespace hd {
@@ -55,6 +57,21 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
             continue;
         ScriptCommand c;
         c.line = lineNumber;
+        if (tokens[0] == "at") {
+            double frame = 0;
+            if (tokens.size() < 2 || !parseNumber(tokens[1], frame) || frame < 1 ||
+                frame != std::floor(frame) || frame > 1e15) {
+                error = "line " + std::to_string(lineNumber) + ": bad arguments for 'at'";
+                return std::nullopt;
+            }
+            c.frame = static_cast<long>(frame);
+            tokens.erase(tokens.begin(), tokens.begin() + 2);
+            if (tokens.empty()) {
+                c.kind = Kind::At;
+                commands.push_back(c);
+                continue;
+            }
+        }
         const std::string& verb = tokens[0];
         std::size_t i = 1;
         bool ok = true;
@@ -78,6 +95,10 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
             ++i;
         } else if (verb == "back") {
             c.kind = Kind::Back;
+            if (tokens.size() == 2 && (tokens[1] == "down" || tokens[1] == "up")) {
+                c.argument = tokens[1];
+                i = 2;
+            }
         } else if (verb == "background") {
             c.kind = Kind::Background;
         } else if (verb == "foreground") {
@@ -103,9 +124,79 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
             error = "line " + std::to_string(lineNumber) + ": bad arguments for '" + verb + "'";
             return std::nullopt;
         }
+        // Only single events can share a frame; a tap or a drag spans several.
+        bool single = c.kind == Kind::Down || c.kind == Kind::Move || c.kind == Kind::Up ||
+                      (c.kind == Kind::Back && !c.argument.empty()) || c.kind == Kind::Background ||
+                      c.kind == Kind::Foreground;
+        if (c.frame > 0 && !single) {
+            error = "line " + std::to_string(lineNumber) +
+                    ": 'at' takes down, move, up, back down, back up, background or foreground";
+            return std::nullopt;
+        }
         commands.push_back(c);
     }
     return commands;
+}
+
+ScriptRecorder::~ScriptRecorder() {
+    if (file_)
+        std::fclose(file_);
+}
+
+bool ScriptRecorder::open(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "w");
+    if (!file_)
+        return false;
+    std::fputs("# A recorded session. Replay it with: --headless --script FILE\n", file_);
+    std::fflush(file_);
+    return true;
+}
+
+void ScriptRecorder::line(long frame, const std::string& command) {
+    if (!file_)
+        return;
+    std::fprintf(file_, "at %ld %s\n", frame, command.c_str());
+    // Line by line, so a session that ends in a crash keeps what led to it.
+    std::fflush(file_);
+}
+
+void ScriptRecorder::input(const InputEvent& event, long frame) {
+    using Kind = InputEvent::Kind;
+    char point[64];
+    // Nine significant digits bring every float back unchanged.
+    std::snprintf(point, sizeof point, "%.9g %.9g", static_cast<double>(event.location.x),
+                  static_cast<double>(event.location.y));
+    switch (event.kind) {
+    case Kind::TouchDown:
+        line(frame, std::string("down ") + point);
+        break;
+    case Kind::TouchMove:
+        line(frame, std::string("move ") + point);
+        break;
+    case Kind::TouchUp:
+        line(frame, std::string("up ") + point);
+        break;
+    case Kind::KeyDown:
+    case Kind::KeyUp:
+        if (event.key == KeyCode::Back)
+            line(frame, event.kind == Kind::KeyDown ? "back down" : "back up");
+        break;
+    case Kind::TouchCancel:
+        break;
+    }
+}
+
+void ScriptRecorder::lifecycle(bool background, long frame) {
+    line(frame, background ? "background" : "foreground");
+}
+
+void ScriptRecorder::finish(long frames) {
+    if (!file_)
+        return;
+    if (frames > 0)
+        std::fprintf(file_, "at %ld\n", frames);
+    std::fclose(file_);
+    file_ = nullptr;
 }
 
 namespace {

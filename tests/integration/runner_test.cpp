@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <sstream>
 
 using namespace hd;
 
@@ -46,8 +47,8 @@ public:
         d.runWithScene(std::move(scene));
         return true;
     }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
+    void applicationDidEnterBackground() override { Director::instance().stopAnimation(); }
+    void applicationWillEnterForeground() override { Director::instance().startAnimation(); }
 };
 
 class RunnerTest : public hdtest::EngineTest {
@@ -155,6 +156,14 @@ TEST_F(RunnerTest, ScriptErrorsNameTheLineAndExitWithStatusTwo) {
         {"tap 1\n", "line 1: bad arguments for 'tap'"},
         {"wait 0.1\ntap @nobody\n", "line 2: no node named 'nobody'"},
         {"drag 1 2 3 4\n", "line 1: bad arguments for 'drag'"},
+        {"back sideways\n", "line 1: bad arguments for 'back'"},
+        {"at 0 down 1 1\n", "line 1: bad arguments for 'at'"},
+        {"at 2.5\n", "line 1: bad arguments for 'at'"},
+        {"at 5 tap 1 1\n", "line 1: 'at' takes down, move, up, back down, back up, background"},
+        {"at 5 back\n", "line 1: 'at' takes down"},
+        {"wait 1\nat 30 down 1 1\n", "line 2: frame 30 has already run"},
+        {"at 3 background\nat 9 foreground\n",
+         "line 2: frame 9 cannot come while the game is in the background"},
     };
     for (auto [script, message] : cases) {
         SCOPED_TRACE(script);
@@ -167,4 +176,56 @@ TEST_F(RunnerTest, ScriptErrorsNameTheLineAndExitWithStatusTwo) {
         removeLogSink(sink);
         EXPECT_NE(seen.find(message), std::string::npos) << seen;
     }
+}
+
+TEST_F(RunnerTest, StampedCommandsHappenInTheirFrameAndTakeNoFrameOfTheirOwn) {
+    int status = run("at 10 down 800 100\n"
+                     "at 10 up 800 100      # a click within one frame still taps the button\n"
+                     "at 20 down 100 500\n"
+                     "at 20 move 300 400\n"
+                     "at 25 move 400 200\n"
+                     "at 30 background\n"
+                     "at 30 foreground      # in and out of the background between two frames\n"
+                     "at 30 up 400 200\n"
+                     "dump @box\n"
+                     "at 40\n"
+                     "at 40                 # already there: nothing more runs\n");
+    EXPECT_EQ(status, 0);
+    auto effects = ofType("effect");
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0]["frame"], 10);
+    auto nodes = ofType("node");
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]["frame"], 30); // the dump follows the stamped frame it closes
+    EXPECT_NEAR(nodes[0]["x"].get<double>(), 400, 1e-3);
+    EXPECT_NEAR(nodes[0]["y"].get<double>(), 200, 1e-3);
+    EXPECT_EQ(ofType("end").back()["frames"], 40);
+}
+
+TEST_F(RunnerTest, ARecordingReplaysItsOwnInput) {
+    // What a recording writes: exact positions (any float, not only whole numbers), the Back key
+    // as separate presses and releases, and the closing frame count.
+    std::string recording = (assets.path() / "recorded.txt").string();
+    RunOptions o;
+    o.headless = true;
+    o.assets = assets.path().string();
+    o.dataDir = (assets.path() / "data").string();
+    o.script = (assets.path() / "script.txt").string();
+    o.record = recording;
+    std::ofstream(o.script) << "wait 0.2\ndown 100.123456 500.654321\nmove 333.333333 "
+                               "222.222222\nup 333.333333 222.222222\nback\nwait 0.1\n";
+    TestApp app;
+    ASSERT_EQ(runApplication(app, o), 0);
+    std::ifstream in(recording);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "# A recorded session. Replay it with: --headless --script FILE\n"
+                          "at 7 down 100.123459 500.654327\n"
+                          "at 8 move 333.333344 222.222229\n"
+                          "at 9 up 333.333344 222.222229\n"
+                          "at 10 back down\n"
+                          "at 11 back up\n"
+                          "at 14\n");
+    EXPECT_EQ(run(text.str()), 0);
+    EXPECT_EQ(trace().back()["frames"], 14);
 }

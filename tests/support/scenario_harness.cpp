@@ -63,10 +63,11 @@ ScenarioRun runScenario(const std::string& name, const std::string& script,
     std::filesystem::create_directories(run.dir);
     std::ofstream(run.dir / "script.txt") << script;
     std::string dataDir = options.dataDir.empty() ? (run.dir / "data").string() : options.dataDir;
-    std::string command =
-        std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") + quote(HD_GAME_BINARY) +
-        " --headless --script " + quote((run.dir / "script.txt").string()) + " --trace " +
-        quote((run.dir / "trace.jsonl").string()) + " --data-dir " + quote(dataDir);
+    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") +
+                          quote(HD_GAME_BINARY) + (options.windowed ? "" : " --headless") +
+                          " --script " + quote((run.dir / "script.txt").string()) + " --trace " +
+                          quote((run.dir / "trace.jsonl").string()) + " --data-dir " +
+                          quote(dataDir);
     // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
     for (auto& a : options.extraArgs)
         command.append(" ").append(quote(a));

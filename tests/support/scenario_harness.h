@@ -35,9 +35,11 @@ struct ScenarioOptions {
     std::string dataDir; // empty: a fresh folder inside the run's folder
     std::vector<std::string> extraArgs;
     bool allowMissingFiles = false; // only for tests about missing files
+    bool windowed = false; // a window on SDL's dummy video driver, in real time, not --headless
 };
 
-// Runs the game headless with a script; the run's folder is kept under the build's test output.
+// Runs the game with a script, headless unless asked otherwise; the run's folder is kept under the
+// build's test output.
 ScenarioRun runScenario(const std::string& name, const std::string& script,
                         const ScenarioOptions& options = {});
 

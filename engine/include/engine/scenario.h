@@ -1,11 +1,15 @@
 // Scenario scripts: the game's automation interface. A script is lines of
 // commands (wait, tap, down, move, up, drag, back, background, foreground,
-// screenshot, dump, idle) that feed the same input queue a player's touches go
+// screenshot, dump, idle, at) that feed the same input queue a player's touches go
 // through; background and foreground are the application's lifecycle events.
+// A recorder writes what a player does as such a script, each line stamped with
+// its frame ("at FRAME down X Y"), so that a replay repeats the session frame
+// for frame.
 #pragma once
 
 #include "engine/math.h"
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,14 +36,18 @@ struct ScriptCommand {
         Foreground,
         Screenshot,
         Dump,
-        Idle
+        Idle,
+        At // bare "at FRAME": frames run until FRAME has run
     };
     Kind kind = Kind::Wait;
     int line = 0;
     double seconds = 0;
     ScriptPoint from, to;
     int steps = 0;
-    std::string argument; // file for screenshot, node for dump
+    std::string argument; // file for screenshot, node for dump, "down" or "up" for back
+    // > 0: the frame this command happens in ("at FRAME COMMAND"); such a command takes no frame
+    // of its own, and every command stamped with one frame happens in that frame, in order.
+    long frame = 0;
 };
 
 // Parses a script; on an error returns nothing and says which line in `error`.
@@ -49,6 +57,31 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
 std::optional<Vec2> namedNodeCentre(const std::string& name);
 // Writes `node` trace lines for one named node, or for every named node of the running scene.
 bool dumpNodes(const std::string& name);
+
+struct InputEvent;
+
+// Writes what the player does (touches, the Back key, background and foreground) as a script
+// of frame-stamped lines that --script replays frame for frame.
+class ScriptRecorder {
+public:
+    ScriptRecorder() = default;
+    ~ScriptRecorder();
+    ScriptRecorder(const ScriptRecorder&) = delete;
+    ScriptRecorder& operator=(const ScriptRecorder&) = delete;
+
+    // Starts a recording; false if the file cannot be written.
+    bool open(const std::string& path);
+    // An input event handled in `frame` (keys other than Back are not recorded).
+    void input(const InputEvent& event, long frame);
+    // A lifecycle event before `frame` runs.
+    void lifecycle(bool background, long frame);
+    // Ends the recording after `frames` frames and closes the file.
+    void finish(long frames);
+
+private:
+    void line(long frame, const std::string& command);
+    std::FILE* file_ = nullptr;
+};
 
 // Sets what `idle` waits for: a probe that says whether network work is still in flight.
 void setBusyProbe(std::function<bool()> probe);

@@ -36,7 +36,8 @@ void GamePlaySceneCocryCollect::buildContent() {
     std::vector<TouchTarget> targets;
     for (int i = 0; i < kPieces; ++i) {
         std::string picture = "Collecting/" + std::to_string(i + 1) + ".png";
-        std::string index = "[" + std::to_string(i) + "]";
+        // Appended: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
+        std::string index = std::string("[").append(std::to_string(i)).append("]");
         addNode({&sceneItems[i], "sceneItems" + index, picture, nullptr, sceneItemPositions[i], 3});
         // Behind both basket fronts.
         addNode({&basketItems[i], "basketItems" + index, picture, &basket, basketItemPositions[i],

@@ -229,3 +229,66 @@ TEST_F(RunnerTest, ARecordingReplaysItsOwnInput) {
     EXPECT_EQ(run(text.str()), 0);
     EXPECT_EQ(trace().back()["frames"], 14);
 }
+
+namespace {
+
+SDL_Window* theWindow() {
+    for (Uint32 id = 1; id < 16; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id))
+            return w;
+    return nullptr;
+}
+
+void pushKey(SDL_Keycode key, Uint16 mod) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+}
+
+// The test app in a window, pressing keys as a player would: F11 at launch, Alt+Enter a few
+// frames later, Escape in between; it notes the window's fullscreen state and the keys its
+// listener hears.
+class KeyApp : public TestApp {
+public:
+    bool applicationDidFinishLaunching() override {
+        TestApp::applicationDidFinishLaunching();
+        auto& d = Director::instance();
+        d.eventDispatcher().addKeyListener(
+            {.onPressed =
+                 [this](KeyCode k) { heard.push_back(k == KeyCode::Back ? "Back" : "other"); }},
+            0);
+        pushKey(SDLK_F11, KMOD_NONE);
+        pushKey(SDLK_ESCAPE, KMOD_NONE);
+        d.runningScene()->runAction(sequence(
+            delayTime(0.1), callFunc([this] {
+                fullscreen.push_back(SDL_GetWindowFlags(theWindow()) & SDL_WINDOW_FULLSCREEN);
+                pushKey(SDLK_RETURN, KMOD_LALT);
+                pushKey(SDLK_RETURN, KMOD_NONE); // Enter alone is the game's
+            }),
+            delayTime(0.1), callFunc([this] {
+                fullscreen.push_back(SDL_GetWindowFlags(theWindow()) & SDL_WINDOW_FULLSCREEN);
+            })));
+        return true;
+    }
+    std::vector<bool> fullscreen;
+    std::vector<std::string> heard;
+};
+
+} // namespace
+
+TEST_F(RunnerTest, F11AndAltEnterSwitchFullscreenAndStayOutOfTheGame) {
+    ASSERT_STREQ(SDL_getenv("SDL_VIDEODRIVER"), "dummy");
+    std::ofstream(assets.path() / "script.txt") << "wait 0.5\n";
+    RunOptions o;
+    o.script = (assets.path() / "script.txt").string();
+    o.assets = assets.path().string();
+    o.dataDir = (assets.path() / "data").string();
+    KeyApp app;
+    ASSERT_EQ(runApplication(app, o), 0);
+    EXPECT_EQ(app.fullscreen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(app.heard, (std::vector<std::string>{"Back", "other"}));
+}

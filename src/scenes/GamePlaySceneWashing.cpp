@@ -101,7 +101,8 @@ void GamePlaySceneWashing::buildContent() {
 void GamePlaySceneWashing::addDish(int k) {
     using S = StartState;
     const std::string number = std::to_string(k + 1);
-    const std::string index = "[" + std::to_string(k) + "]";
+    // Appended: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
+    const std::string index = std::string("[").append(std::to_string(k)).append("]");
     const std::string clean = "Washing/HandItem/hItem" + number + ".png";
     addNode({&tableItems[k], "tableItems" + index, "Washing/tItem" + number + ".png", nullptr,
              tableItemPositions[k], 6});

@@ -148,6 +148,12 @@ private:
     std::vector<Entry> entries_;
 };
 
+// A script's reference to a named node, "@NAME". Built by appending: GCC 12 at -O3 reports a
+// false -Wrestrict for "literal" + string&&.
+inline std::string nodeRef(const std::string& name) {
+    return std::string("@").append(name);
+}
+
 // A run's name made unique to the test that asks for it: ctest runs every test in its own process,
 // several at once, and runs that share a name share a folder.
 inline std::string runName(const std::string& base) {

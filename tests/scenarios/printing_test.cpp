@@ -56,11 +56,6 @@ constexpr hd::Vec2 onMachine(hd::Vec2 p) {
 std::string floorPart(int i) {
     return "floorTray" + std::to_string(i + 1);
 }
-// A node reference for the script. Built by appending: GCC 12 at -O3 reports a false -Wrestrict
-// for "literal" + string&&.
-std::string nodeRef(const std::string& name) {
-    return std::string("@").append(name);
-}
 
 // Where each tap of the golden path falls: each a second or so after its target is ready.
 struct Golden {
@@ -89,7 +84,7 @@ protected:
     void goldenTaps(Timeline& t) {
         Golden g = steps();
         for (int i = 0; i < 3; ++i)
-            t.tap(g.parts[i], nodeRef(floorPart(i)));
+            t.tap(g.parts[i], chores::nodeRef(floorPart(i)));
         t.tap(g.slide, "@slideButton");
         t.tap(g.print, "@machine");
         t.tap(g.finish, "@machine");
@@ -350,7 +345,7 @@ TEST_F(PrintingTest, TapsOutOfTurnOnlyMoveTheSparkle) {
     goldenTaps(t);
     for (const OutOfTurn& c : cases) {
         t.dump(c.frame - 1, c.target);
-        t.tap(c.frame, nodeRef(c.target));
+        t.tap(c.frame, chores::nodeRef(c.target));
         // The finger lifts in the next frame, which leaves the sparkle where it is.
         t.dump(c.frame + 1, "touchParticles");
     }
@@ -389,7 +384,7 @@ TEST_F(PrintingTest, LeavingWhileThePrinterLoopsLeavesNoLoopInTheNextScene) {
         SCOPED_TRACE(c.name);
         Timeline t;
         for (int i = 0; i < 3; ++i)
-            t.tap(g.parts[i], nodeRef(floorPart(i)));
+            t.tap(g.parts[i], chores::nodeRef(floorPart(i)));
         t.tap(g.slide, "@slideButton");
         t.tap(g.print, "@machine");
         long tap = g.print + c.afterPrintTap;

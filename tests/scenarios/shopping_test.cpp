@@ -67,11 +67,6 @@ long shopReady() {
 std::string item(int i) {
     return "shelfItems[" + std::to_string(i) + "]";
 }
-// The script's reference to a shelf item. Built by appending: GCC 12 at -O3 reports a false
-// -Wrestrict for "literal" + string&&.
-std::string itemRef(int i) {
-    return std::string("@").append(item(i));
-}
 std::string trolleyItem(int i) {
     return "trolleyItems[" + std::to_string(i) + "]";
 }
@@ -119,7 +114,7 @@ protected:
         s.dumpAfter(R + kGoodsReady, "baby");
         for (int k = 0; k < 4; ++k) {
             goodTaps[k] = R + kGoodsReady + 1 + k * kGap;
-            s.tapAt(goodTaps[k], itemRef(kOrder[k]));
+            s.tapAt(goodTaps[k], chores::nodeRef(item(kOrder[k])));
             // The good has faded from the shelf and its trolley twin has faded in (0.2 s).
             for (int i = 0; i < 4; ++i) {
                 s.dumpAfter(goodTaps[k] + kArrival + 6, trolleyItem(i));
@@ -151,7 +146,7 @@ protected:
         s.screenshotAfter(pay + kDone + 20, endShot);
         // Taken goods stay taken, and the child pays once.
         for (int i = 0; i < 4; ++i)
-            s.tapAt(pay + kDone + 30 + 2 * i, itemRef(i));
+            s.tapAt(pay + kDone + 30 + 2 * i, chores::nodeRef(item(i)));
         s.tapAt(pay + kDone + 40, "@baby");
         s.dumpAfter(pay + kDone + 200, "nextItem");
         run = new hdtest::ScenarioRun(hdtest::runScenario(name, s.text()));
@@ -362,7 +357,7 @@ TEST_P(ShoppingQuickTaps, ChildWalksToTheTillOnceAfterTheLastGoodArrives) {
     long walk = first + c.walk;
     Script s = enterShop();
     for (int k = 0; k < 4; ++k)
-        s.tapAt(first + k * c.gap, itemRef(3 - k));
+        s.tapAt(first + k * c.gap, chores::nodeRef(item(3 - k)));
     s.dumpAfter(lastArrival, "baby");
     s.dumpAfter(walk - 1, "baby");
     s.dumpAfter(walk + 21, "baby");
@@ -412,7 +407,7 @@ TEST(Shopping, TapsBeforeTheirTurnOnlyMoveTheTouchSparkle) {
     };
     tapEarlyUntil(first);
     for (int k = 0; k < 4; ++k)
-        s.tapAt(first + 2 * k, itemRef(k));
+        s.tapAt(first + 2 * k, chores::nodeRef(item(k)));
     tapEarlyUntil(walk + kPayReady + 1);
     long pay = walk + kPayReady + 2;
     s.tapAt(pay, "@baby");
@@ -512,7 +507,7 @@ TEST_P(ShoppingLeaving, FrameButtonLeavesAtOnceAndTheSceneStopsItsOwnSequence) {
     Script s = enterShop();
     if (c.takeGoods)
         for (int k = 0; k < 4; ++k)
-            s.tapAt(R + kFirstGood + 2 * k, itemRef(k));
+            s.tapAt(R + kFirstGood + 2 * k, chores::nodeRef(item(k)));
     long tap = R + c.afterReady;
     s.tapAt(tap, std::string("@") + c.button);
     s.wait(kPayReady + 40);

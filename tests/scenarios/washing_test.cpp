@@ -125,10 +125,10 @@ std::vector<std::pair<std::string, long>> expectedSounds(long r, const Schedule&
 // The golden path's taps on a timeline.
 void addTaps(chores::Timeline& l, const Schedule& s) {
     for (int k = 0; k < kDishes; ++k) {
-        l.tap(s[k].take, "@" + item("tableItems", k));
+        l.tap(s[k].take, chores::nodeRef(item("tableItems", k)));
         l.tap(s[k].bottle, "@bottle");
         l.tap(s[k].sink, "@sink");
-        l.tap(s[k].putAway, "@" + item("washItems", k));
+        l.tap(s[k].putAway, chores::nodeRef(item("washItems", k)));
     }
 }
 
@@ -625,10 +625,11 @@ TEST_P(WashingLeaving, FrameButtonLeavesAtOnceAndNoLoopOutlivesTheScene) {
     long last = r;
     for (int k = 0; k <= c.dishesFirst && k < kDishes; ++k) {
         const Dish& d = g[k];
-        const std::pair<long, std::string> steps[] = {{d.take, "@" + item("tableItems", k)},
-                                                      {d.bottle, "@bottle"},
-                                                      {d.sink, "@sink"},
-                                                      {d.putAway, "@" + item("washItems", k)}};
+        const std::pair<long, std::string> steps[] = {
+            {d.take, chores::nodeRef(item("tableItems", k))},
+            {d.bottle, "@bottle"},
+            {d.sink, "@sink"},
+            {d.putAway, chores::nodeRef(item("washItems", k))}};
         int count = k < c.dishesFirst ? 4 : c.tapsFirst;
         for (int i = 0; i < count; ++i) {
             l.tap(steps[i].first, steps[i].second);

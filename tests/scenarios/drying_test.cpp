@@ -120,7 +120,7 @@ std::vector<std::pair<long, std::string>> goldenTapList(const Taps& t) {
         taps.push_back({t.pick[k], "@basket"});
         taps.push_back({t.fanStart[k], "@fan"});
         taps.push_back({t.fanStop[k], "@fan"});
-        taps.push_back({t.dish[k], "@" + indexed("wetItems", k)});
+        taps.push_back({t.dish[k], chores::nodeRef(indexed("wetItems", k))});
     }
     taps.push_back({t.wood, "@woodButton"});
     taps.push_back({t.nail, "@nailButton"});

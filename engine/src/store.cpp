@@ -6,30 +6,46 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
-#include <cstdint>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace hd {
-
-struct KeyValueStore::Value {
-    Kind kind = Kind::Integer;
-    std::int64_t integer = 0;
-    std::string text;
-};
 
 namespace {
 
 const char* kTag = "store";
 const char* kFileName = "helping-day.db";
+// After a failed commit the writer rests before it tries again, longer each time.
+constexpr std::chrono::milliseconds kFirstRetry{50};
+constexpr std::chrono::milliseconds kLongestRetry{1000};
+// Even when someone waits for the disk, failed attempts are this far apart.
+constexpr std::chrono::milliseconds kHurriedRetry{10};
+// How long closing waits for the disk before it gives the last writes up.
+constexpr double kCloseWaitSeconds = 2;
 
-// Errors that mean "someone else holds the file right now" rather than "the file is bad";
-// such a file must not be moved aside.
-bool isLockError(int code) {
+using Value = KeyValueStore::Value;
+
+// Only these say that the file itself is bad. Everything else (a full disk, no file
+// descriptors left, a lock held by the host, a read-only folder) comes from around the
+// file, which may be perfectly good and must be left as it is.
+bool isDamaged(int code, const std::string& path) {
     int primary = code & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return true;
+    // A folder or other non-file where the store should be is no database either, but
+    // SQLite only says it cannot open it, as it does when descriptors run out.
+    std::error_code ec;
+    auto type = std::filesystem::status(path, ec).type();
+    return primary == SQLITE_CANTOPEN && !ec && type != std::filesystem::file_type::regular &&
+           type != std::filesystem::file_type::not_found;
 }
 
 bool exec(sqlite3* db, const char* sql, int& code) {
@@ -80,183 +96,418 @@ void moveAside(const std::string& path) {
             aside.c_str());
 }
 
+void bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
+    if (value.isText)
+        sqlite3_bind_text(stmt, index, value.text.data(), static_cast<int>(value.text.size()),
+                          SQLITE_STATIC);
+    else
+        sqlite3_bind_int64(stmt, index, value.integer);
+}
+
 } // namespace
+
+// Commits queued writes on its own thread and connection, in the order they were made;
+// whatever was queued while one commit ran goes in the next, in one transaction. A failed commit
+// keeps its writes and is tried again after a rest, so writes are never reordered or dropped while
+// the store is open.
+class KeyValueStore::Writer {
+public:
+    struct Op {
+        std::string key;
+        std::optional<Value> value; // empty: remove the key
+        std::uint64_t number = 0;
+    };
+
+    explicit Writer(sqlite3* db) : db_(db) {}
+
+    ~Writer() {
+        stop();
+        sqlite3_finalize(upsert_);
+        sqlite3_finalize(delete_);
+        sqlite3_close_v2(db_);
+    }
+
+    bool prepare() {
+        return sqlite3_prepare_v3(db_,
+                                  "INSERT INTO kv (key, value) VALUES (?1, ?2) "
+                                  "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                                  -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) == SQLITE_OK &&
+               sqlite3_prepare_v3(db_, "DELETE FROM kv WHERE key = ?1", -1,
+                                  SQLITE_PREPARE_PERSISTENT, &delete_, nullptr) == SQLITE_OK;
+    }
+
+    // Queues one write; main thread only (it also starts the thread on first use).
+    void enqueue(Op op) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(op));
+        }
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+        wake_.notify_one();
+    }
+
+    // The number of the last write known to be on the disk.
+    std::uint64_t committed() const { return committed_.load(std::memory_order_acquire); }
+
+    // Asks for every write up to `through` at once and waits for them at most `seconds`.
+    bool flush(std::uint64_t through, double seconds) {
+        std::unique_lock lock(mutex_);
+        if (committed() >= through)
+            return true;
+        hurryThrough_ = std::max(hurryThrough_, through);
+        wake_.notify_one();
+        return done_.wait_for(lock, std::chrono::duration<double>(seconds),
+                              [&] { return committed() >= through; });
+    }
+
+    // Makes one last attempt at whatever is still queued and ends the thread.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // The failure that stops writes right now (empty when they go through) and a number
+    // that changes whenever that answer changes, so the main thread can log each change.
+    std::pair<std::string, int> state() const {
+        std::lock_guard lock(mutex_);
+        return {failure_, changes_};
+    }
+
+private:
+    void run() {
+        std::vector<Op> batch;
+        auto rest = kFirstRetry;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty() || !batch.empty(); });
+            if (queue_.empty() && batch.empty())
+                break;
+            // After a failure the disk gets a rest, shorter when someone waits for it.
+            if (!failure_.empty() && !stopping_) {
+                bool hurried = hurryThrough_ > committed();
+                wake_.wait_for(lock, hurried ? kHurriedRetry : rest, [&] {
+                    return stopping_ || (!hurried && hurryThrough_ > committed());
+                });
+            }
+            std::move(queue_.begin(), queue_.end(), std::back_inserter(batch));
+            queue_.clear();
+            bool last = stopping_;
+            lock.unlock();
+            std::string why;
+            bool ok = commit(batch, why);
+            lock.lock();
+            if (ok) {
+                committed_.store(batch.back().number, std::memory_order_release);
+                batch.clear();
+                rest = kFirstRetry;
+                if (!failure_.empty()) {
+                    failure_.clear();
+                    ++changes_;
+                }
+                done_.notify_all();
+            } else {
+                rest = std::min(rest * 2, kLongestRetry);
+                if (why.empty())
+                    why = "unknown error";
+                if (failure_ != why) {
+                    failure_ = why;
+                    ++changes_;
+                }
+                if (last)
+                    break;
+            }
+        }
+    }
+
+    bool commit(const std::vector<Op>& batch, std::string& why) {
+        int code = SQLITE_OK;
+        auto fail = [&] {
+            why = sqlite3_errmsg(db_);
+            if (!sqlite3_get_autocommit(db_))
+                exec(db_, "ROLLBACK", code);
+            return false;
+        };
+        if (!exec(db_, "BEGIN IMMEDIATE", code))
+            return fail();
+        for (const Op& op : batch) {
+            sqlite3_stmt* stmt = op.value ? upsert_ : delete_;
+            sqlite3_bind_text(stmt, 1, op.key.data(), static_cast<int>(op.key.size()),
+                              SQLITE_STATIC);
+            if (op.value)
+                bindValue(stmt, 2, *op.value);
+            code = sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            if (code != SQLITE_DONE)
+                return fail();
+        }
+        if (!exec(db_, "COMMIT", code))
+            return fail();
+        return true;
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<Op> queue_;
+    std::uint64_t hurryThrough_ = 0;
+    bool stopping_ = false;
+    std::string failure_;
+    int changes_ = 0;
+    std::atomic<std::uint64_t> committed_{0};
+    std::thread thread_;
+};
+
+KeyValueStore::KeyValueStore() = default;
 
 KeyValueStore::~KeyValueStore() {
     close();
 }
 
-void KeyValueStore::close() {
+void KeyValueStore::closeFile() {
+    writer_.reset();
     sqlite3_finalize(select_);
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(delete_);
-    select_ = upsert_ = delete_ = nullptr;
-    if (db_)
-        sqlite3_close_v2(db_);
-    db_ = nullptr;
-    persistent_ = false;
+    select_ = nullptr;
+    if (reader_)
+        sqlite3_close_v2(reader_);
+    reader_ = nullptr;
+}
+
+void KeyValueStore::close() {
+    if (writer_) {
+        bool written = writer_->flush(lastWrite_, kCloseWaitSeconds);
+        reportWriter();
+        writer_->stop();
+        if (!written && writer_->committed() < lastWrite_)
+            HD_LOGE(kTag, "%llu writes could not reach the store %s before it closed",
+                    static_cast<unsigned long long>(lastWrite_ - writer_->committed()),
+                    path_.c_str());
+    }
+    closeFile();
+    known_.clear();
+    unwritten_.clear();
+    lastWrite_ = 0;
+    reportedChanges_ = 0;
+    readFailing_ = false;
+    open_ = false;
 }
 
 bool KeyValueStore::open(const std::string& path, const StoreOptions& options) {
     close();
     path_ = path;
+    open_ = true;
     std::string why;
     int code = openFile(path, options, why);
     if (code == SQLITE_OK)
         return true;
-    close();
-    if (isLockError(code)) {
-        HD_LOGE(kTag, "store %s is locked by another process (%s); keeping values in memory",
+    closeFile();
+    if (!isDamaged(code, path)) {
+        HD_LOGE(kTag,
+                "store %s cannot be used now (%s); it is left as it is and this run keeps its "
+                "values in memory",
                 path.c_str(), why.c_str());
-        return openMemory();
+        return false;
     }
     HD_LOGW(kTag, "store %s cannot be used: %s", path.c_str(), why.c_str());
-    std::error_code ec;
-    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found)
-        moveAside(path);
+    moveAside(path);
     if (openFile(path, options, why) == SQLITE_OK)
         return true;
-    close();
+    closeFile();
     HD_LOGE(kTag, "cannot start a fresh store at %s (%s); keeping values in memory", path.c_str(),
             why.c_str());
-    return openMemory();
+    return false;
 }
 
 int KeyValueStore::openFile(const std::string& path, const StoreOptions& options,
                             std::string& why) {
-    int code =
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3* db = nullptr;
+    int code = SQLITE_OK;
     auto fail = [&](const char* step) {
-        why = std::string(step) + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
-        int result = code != SQLITE_OK ? code : db_ ? sqlite3_errcode(db_) : SQLITE_ERROR;
+        why = std::string(step) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+        int result = code != SQLITE_OK ? code : db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
+        if (db && db != reader_)
+            sqlite3_close_v2(db);
         return result == SQLITE_OK ? SQLITE_ERROR : result;
     };
-    if (code != SQLITE_OK)
+    auto connect = [&](int busyMs) {
+        code =
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (code != SQLITE_OK)
+            return false;
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, busyMs);
+        return true;
+    };
+    if (!connect(options.busyTimeoutMs))
         return fail("open");
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+    reader_ = db;
 
     // The first statements read the header and pages; a file that is not a database or is
     // damaged fails here or in the check below.
-    std::string mode = pragmaText(db_, "PRAGMA journal_mode=WAL", code);
+    std::string mode = pragmaText(reader_, "PRAGMA journal_mode=WAL", code);
     if (code != SQLITE_OK)
         return fail("journal mode");
     if (mode != "wal") {
         why = "journal mode stays " + mode;
         return SQLITE_ERROR;
     }
-    std::string check = pragmaText(db_, "PRAGMA quick_check", code);
+    std::string check = pragmaText(reader_, "PRAGMA quick_check", code);
     if (code != SQLITE_OK)
         return fail("check");
     if (check != "ok") {
         why = "check says " + check;
         return SQLITE_CORRUPT;
     }
-    const char* sync =
-        options.sync == StoreSync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
-    if (!exec(db_, sync, code))
-        return fail("synchronous");
     // No declared type on value: SQLite keeps each value's own storage class, so an integer
     // stays an integer and text stays text for any reader of the file.
-    if (!exec(db_, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value)", code))
+    if (!exec(reader_, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value)",
+              code))
         return fail("schema");
-    if (!prepare())
+    if (sqlite3_prepare_v3(reader_, "SELECT value FROM kv WHERE key = ?1", -1,
+                           SQLITE_PREPARE_PERSISTENT, &select_, nullptr) != SQLITE_OK)
         return fail("prepare");
-    persistent_ = true;
+    // From now on a read never waits: while another process keeps the file locked, the
+    // values this run has seen stand in.
+    sqlite3_busy_timeout(reader_, 0);
+
+    db = nullptr;
+    if (!connect(options.busyTimeoutMs))
+        return fail("open for writing");
+    // The durability setting belongs to the connection that commits.
+    const char* sync =
+        options.sync == StoreSync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
+    if (!exec(db, sync, code))
+        return fail("synchronous");
+    auto writer = std::make_unique<Writer>(db);
+    if (!writer->prepare()) {
+        why = std::string("prepare: ") + sqlite3_errmsg(db);
+        code = sqlite3_extended_errcode(db);
+        return code == SQLITE_OK ? SQLITE_ERROR : code; // the writer closes its connection
+    }
+    writer_ = std::move(writer);
     return SQLITE_OK;
 }
 
-bool KeyValueStore::openMemory() {
-    // The game keeps running on values that last for this run only; open() still reports
-    // the failure to reach the file.
-    int code =
-        sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (code != SQLITE_OK ||
-        !exec(db_, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value)", code) || !prepare()) {
-        HD_LOGE(kTag, "cannot even open an in-memory store");
-        close();
-    }
-    return false;
-}
-
-bool KeyValueStore::prepare() {
-    return sqlite3_prepare_v3(db_, "SELECT value FROM kv WHERE key = ?1", -1,
-                              SQLITE_PREPARE_PERSISTENT, &select_, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v3(db_,
-                              "INSERT INTO kv (key, value) VALUES (?1, ?2) "
-                              "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                              -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v3(db_, "DELETE FROM kv WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
-                              &delete_, nullptr) == SQLITE_OK;
-}
-
-bool KeyValueStore::read(const std::string& key, Value& out) const {
-    if (!select_)
-        return false;
-    bool found = false;
+bool KeyValueStore::readFile(const std::string& key, std::optional<Value>& out) const {
     sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     int code = sqlite3_step(select_);
+    bool ok = code == SQLITE_ROW || code == SQLITE_DONE;
+    out.reset();
     if (code == SQLITE_ROW) {
         switch (sqlite3_column_type(select_, 0)) {
         case SQLITE_INTEGER:
-            out.kind = Kind::Integer;
-            out.integer = sqlite3_column_int64(select_, 0);
-            found = true;
+            out = Value{false, sqlite3_column_int64(select_, 0), {}};
             break;
         case SQLITE_TEXT: {
             auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
-            out.kind = Kind::Text;
-            out.text.assign(text ? text : "",
-                            static_cast<std::size_t>(sqlite3_column_bytes(select_, 0)));
-            found = true;
+            out = Value{true, 0,
+                        std::string(text ? text : "",
+                                    static_cast<std::size_t>(sqlite3_column_bytes(select_, 0)))};
             break;
         }
         default:
             // Reals, blobs and nulls are nothing this store writes; the caller's default stands.
             break;
         }
-    } else if (code != SQLITE_DONE) {
-        HD_LOGE(kTag, "reading %s failed: %s", key.c_str(), sqlite3_errmsg(db_));
+    } else if (!ok && !readFailing_) {
+        HD_LOGW(kTag, "reading %s from %s failed (%s); the values seen so far stand in",
+                key.c_str(), path_.c_str(), sqlite3_errmsg(reader_));
     }
+    readFailing_ = !ok;
     sqlite3_reset(select_);
     sqlite3_clear_bindings(select_);
-    return found;
+    return ok;
 }
 
-bool KeyValueStore::write(const std::string& key, const Value& value) {
-    if (!upsert_) {
+bool KeyValueStore::read(const std::string& key, Value& out) const {
+    if (!open_)
+        return false;
+    if (writer_) {
+        auto pending = unwritten_.find(key);
+        bool onTheWay = pending != unwritten_.end() && pending->second > writer_->committed();
+        if (pending != unwritten_.end() && !onTheWay)
+            unwritten_.erase(pending);
+        std::optional<Value> found;
+        if (!onTheWay && readFile(key, found)) {
+            known_[key] = found;
+            if (found)
+                out = *found;
+            return found.has_value();
+        }
+    }
+    auto it = known_.find(key);
+    if (it == known_.end() || !it->second)
+        return false;
+    out = *it->second;
+    return true;
+}
+
+bool KeyValueStore::write(const std::string& key, std::optional<Value> value) {
+    if (!open_) {
         HD_LOGE(kTag, "writing %s failed: the store is closed", key.c_str());
         return false;
     }
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (value.kind == Kind::Integer)
-        sqlite3_bind_int64(upsert_, 2, value.integer);
+    known_[key] = value;
+    if (writer_) {
+        unwritten_[key] = ++lastWrite_;
+        writer_->enqueue({key, std::move(value), lastWrite_});
+        reportWriter();
+    }
+    return true;
+}
+
+void KeyValueStore::reportWriter() {
+    auto [failure, changes] = writer_->state();
+    if (changes == reportedChanges_)
+        return;
+    reportedChanges_ = changes;
+    if (!failure.empty())
+        HD_LOGE(kTag,
+                "cannot write the store %s (%s); its values are kept in memory and written as "
+                "soon as it can be",
+                path_.c_str(), failure.c_str());
     else
-        sqlite3_bind_text(upsert_, 2, value.text.data(), static_cast<int>(value.text.size()),
-                          SQLITE_STATIC);
-    int code = sqlite3_step(upsert_);
-    if (code != SQLITE_DONE)
-        HD_LOGE(kTag, "writing %s failed: %s", key.c_str(), sqlite3_errmsg(db_));
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    return code == SQLITE_DONE;
+        HD_LOGI(kTag, "the store %s is written again", path_.c_str());
+}
+
+bool KeyValueStore::flush(double seconds) {
+    if (!writer_)
+        return true;
+    bool written = writer_->flush(lastWrite_, seconds);
+    reportWriter();
+    if (written)
+        unwritten_.clear();
+    return written;
+}
+
+std::size_t KeyValueStore::unwrittenCount() const {
+    return writer_ ? static_cast<std::size_t>(lastWrite_ - writer_->committed()) : 0;
 }
 
 bool KeyValueStore::getBool(const std::string& key, bool fallback) const {
     Value v;
-    return read(key, v) && v.kind == Kind::Integer ? v.integer != 0 : fallback;
+    return read(key, v) && !v.isText ? v.integer != 0 : fallback;
 }
 
 int KeyValueStore::getInt(const std::string& key, int fallback) const {
     Value v;
-    if (!read(key, v) || v.kind != Kind::Integer || v.integer < INT_MIN || v.integer > INT_MAX)
+    if (!read(key, v) || v.isText || v.integer < INT_MIN || v.integer > INT_MAX)
         return fallback;
     return static_cast<int>(v.integer);
 }
 
 std::string KeyValueStore::getString(const std::string& key, const std::string& fallback) const {
     Value v;
-    return read(key, v) && v.kind == Kind::Text ? v.text : fallback;
+    return read(key, v) && v.isText ? v.text : fallback;
 }
 
 bool KeyValueStore::contains(const std::string& key) const {
@@ -265,33 +516,25 @@ bool KeyValueStore::contains(const std::string& key) const {
 }
 
 bool KeyValueStore::setBool(const std::string& key, bool value) {
-    bool ok = write(key, Value{Kind::Integer, value ? 1 : 0, {}});
+    bool ok = write(key, Value{false, value ? 1 : 0, {}});
     trace::emit("store", {{"key", key}, {"value", value}});
     return ok;
 }
 
 bool KeyValueStore::setInt(const std::string& key, int value) {
-    bool ok = write(key, Value{Kind::Integer, value, {}});
+    bool ok = write(key, Value{false, value, {}});
     trace::emit("store", {{"key", key}, {"value", value}});
     return ok;
 }
 
 bool KeyValueStore::setString(const std::string& key, const std::string& value) {
-    bool ok = write(key, Value{Kind::Text, 0, value});
+    bool ok = write(key, Value{true, 0, value});
     trace::emit("store", {{"key", key}, {"value", value}});
     return ok;
 }
 
 bool KeyValueStore::remove(const std::string& key) {
-    if (!delete_)
-        return false;
-    sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    int code = sqlite3_step(delete_);
-    if (code != SQLITE_DONE)
-        HD_LOGE(kTag, "removing %s failed: %s", key.c_str(), sqlite3_errmsg(db_));
-    sqlite3_reset(delete_);
-    sqlite3_clear_bindings(delete_);
-    return code == SQLITE_DONE;
+    return write(key, std::nullopt);
 }
 
 namespace {
@@ -318,6 +561,21 @@ void setDefaultStorePath(const std::string& path) {
 
 std::string defaultStorePath() {
     return g_storePath.empty() ? files::writablePath() + kFileName : g_storePath;
+}
+
+bool flushDefaultStore(double seconds) {
+    if (!g_storeOpened)
+        return true;
+    bool written = g_store.flush(seconds);
+    if (!written)
+        HD_LOGW(kTag, "%zu writes are still on their way to the store %s", g_store.unwrittenCount(),
+                g_store.path().c_str());
+    return written;
+}
+
+void closeDefaultStore() {
+    g_store.close();
+    g_storeOpened = false;
 }
 
 } // namespace hd

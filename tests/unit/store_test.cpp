@@ -10,10 +10,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace hd {
@@ -259,6 +265,275 @@ TEST_P(BrokenStoreTest, IsMovedAsideAndAFreshStoreStarts) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenStoreTest, ::testing::ValuesIn(kBrokenFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A store as a played game leaves it: flags, counters and texts, 61 keys in all.
+void playedStore(const std::string& path) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    for (int i = 0; i < 20; ++i) {
+        store.setString("moregameName" + std::to_string(i), "App " + std::to_string(i));
+        store.setString("moregamelinkget" + std::to_string(i),
+                        "https://store.example/" + std::to_string(i));
+        store.setBool("downloadCompletemoregameName" + std::to_string(i), i % 2 == 0);
+    }
+    store.setInt("load", 1);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Fills the file system holding `folder` until a write fails for want of space.
+void fillDisk(const fs::path& folder) {
+    std::ofstream out(folder / "filler", std::ios::binary);
+    std::string block(4096, '\0');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+    }
+}
+
+// A small tmpfs mounted for the test (needs root, as in CI); the test is skipped without.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& at) : at_(at) {
+        fs::create_directories(at_);
+        mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+// What the game gets while something around a sound store stops it from being used: the
+// store still answers (in memory), the file is left exactly as it was, one log line says
+// so, and the next launch finds every value.
+struct Trouble {
+    const char* name;
+    // Runs in a child process: makes the trouble, opens the store at path, and returns
+    // what went wrong (empty when the game got what it should).
+    std::function<std::string(const std::string& path)> openDuring;
+};
+
+std::string expectMemoryStore(KeyValueStore& store) {
+    if (!store.isOpen())
+        return "the game got no store at all";
+    if (store.isPersistent())
+        return "the store claims its file";
+    if (!store.setBool("exitVisible", true) || !store.getBool("exitVisible", false))
+        return "the in-memory store does not keep a value";
+    return "";
+}
+
+const Trouble kTroubles[] = {
+    {"full_disk",
+     [](const std::string& path) {
+         fillDisk(fs::path(path).parent_path());
+         KeyValueStore store;
+         store.open(path);
+         std::string failure = store.isPersistent() ? "" : expectMemoryStore(store);
+         if (store.isPersistent() && (!store.setInt("load", 7) || store.getInt("load") != 7))
+             failure = "the store does not keep a value on a full disk";
+         store.close();
+         fs::remove(fs::path(path).parent_path() / "filler");
+         return failure;
+     }},
+    {"no_descriptors_left",
+     [](const std::string& path) {
+         // The lowest free descriptor number is the count in use: allow not one more.
+         int next = ::dup(0);
+         ::close(next);
+         rlimit limit{static_cast<rlim_t>(next), static_cast<rlim_t>(next)};
+         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+             return std::string("cannot lower the descriptor limit");
+         KeyValueStore store;
+         store.open(path);
+         return expectMemoryStore(store);
+     }},
+    {"descriptors_for_one_connection",
+     [](const std::string& path) {
+         int next = ::dup(0);
+         ::close(next);
+         // Enough for the reading connection and its log, not for the writing one.
+         rlimit limit{static_cast<rlim_t>(next + 3), static_cast<rlim_t>(next + 3)};
+         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+             return std::string("cannot lower the descriptor limit");
+         KeyValueStore store;
+         store.open(path);
+         return expectMemoryStore(store);
+     }},
+};
+
+class TroubleTest : public StoreTest, public ::testing::WithParamInterface<Trouble> {};
+
+void PrintTo(const Trouble& t, std::ostream* out) {
+    *out << t.name;
+}
+
+TEST_P(TroubleTest, LeavesASoundStoreAsItIsAndTheNextLaunchFindsItAll) {
+    SmallDisk disk(dir / "disk");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    std::string onDisk = (dir / "disk" / "helping-day.db").string();
+    playedStore(onDisk);
+    std::string before = fileBytes(onDisk);
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        int lines = 0;
+        addLogSink(
+            [&](LogPriority, std::string_view tag, std::string_view) { lines += tag == "store"; });
+        std::string failure = GetParam().openDuring(onDisk);
+        if (failure.empty() && lines != 1)
+            failure = std::to_string(lines) + " store log lines instead of one";
+        (void)!::write(report[1], failure.data(), failure.size());
+        _exit(0);
+    }
+    ::close(report[1]);
+    std::string failure;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        failure.append(buffer, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child crashed: " << status;
+    EXPECT_EQ(failure, "");
+
+    for (auto& entry : fs::directory_iterator(dir / "disk"))
+        EXPECT_EQ(entry.path().filename().string().find(".broken-"), std::string::npos)
+            << "a sound store was moved aside";
+    EXPECT_TRUE(fileBytes(onDisk) == before) << "the store file was changed";
+    KeyValueStore next;
+    ASSERT_TRUE(next.open(onDisk));
+    EXPECT_EQ(next.getInt("load", 0), 1);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(next.getString("moregameName" + std::to_string(i)), "App " + std::to_string(i));
+        EXPECT_EQ(next.getBool("downloadCompletemoregameName" + std::to_string(i), i % 2 != 0),
+                  i % 2 == 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Around, TroubleTest, ::testing::ValuesIn(kTroubles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, ADiskThatFillsUpMidRunDelaysTheWritesAndLosesNone) {
+    SmallDisk disk(dir / "disk");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    std::string onDisk = (dir / "disk" / "helping-day.db").string();
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(onDisk));
+    ASSERT_TRUE(store.setString("rulesloadMoreAppResponce", "before"));
+    ASSERT_TRUE(store.flush(5));
+    fillDisk(dir / "disk");
+
+    const std::string body(64 * 1024, 'b'); // more than the few bytes left
+    EXPECT_TRUE(store.setString("rulesloadMoreAppResponce", body));
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(store.setInt("n" + std::to_string(i), i));
+    EXPECT_FALSE(store.flush(0.3)) << "the writes cannot be on a full disk";
+    EXPECT_GT(store.unwrittenCount(), 0u);
+    EXPECT_EQ(store.getString("rulesloadMoreAppResponce"), body) << "the game sees its writes";
+    EXPECT_EQ(store.getInt("n29", -1), 29);
+    auto errors = std::count_if(logLines.begin(), logLines.end(), [](const std::string& l) {
+        return l.find("cannot write the store") != std::string::npos;
+    });
+    EXPECT_EQ(errors, 1) << "one line when writing stops";
+
+    fs::remove(dir / "disk" / "filler");
+    EXPECT_TRUE(store.flush(5)) << "space is back, so the writes go through";
+    EXPECT_EQ(store.unwrittenCount(), 0u);
+    store.close();
+    KeyValueStore again;
+    ASSERT_TRUE(again.open(onDisk));
+    EXPECT_EQ(again.getString("rulesloadMoreAppResponce"), body);
+    EXPECT_EQ(again.getInt("n29", -1), 29);
+}
+
+TEST_F(StoreTest, AStoreLockedByTheHostDelaysOnlyTheWriting) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    ASSERT_TRUE(store.setBool("soundState", false));
+    ASSERT_TRUE(store.flush(5));
+    // The host writes to the store and keeps its transaction open for a while.
+    sqlite3* host = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &host), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(host, "BEGIN IMMEDIATE; INSERT OR REPLACE INTO kv VALUES ('show', 3);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    // The writes of one scene start; each used to wait out the lock, 250 ms apiece.
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 18; ++i)
+        EXPECT_TRUE(store.setInt("step" + std::to_string(i), i));
+    EXPECT_TRUE(store.setString("rulesloadBiggerBannerResponce", "<portrait>p</portrait>"));
+    EXPECT_EQ(store.getInt("step17", -1), 17);
+    EXPECT_EQ(store.getString("rulesloadBiggerBannerResponce"), "<portrait>p</portrait>");
+    EXPECT_FALSE(store.getBool("soundState", true));
+    EXPECT_EQ(store.getInt("useCase", 2), 2);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(1)) << "the writes waited for the lock";
+    EXPECT_EQ(store.unwrittenCount(), 19u) << "nothing can be on the disk yet";
+
+    sqlite3_exec(host, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(host);
+    EXPECT_TRUE(store.flush(5));
+    EXPECT_EQ(store.getInt("show", 1), 3) << "the host's own write is seen once committed";
+    KeyValueStore reader;
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_EQ(reader.getInt("step0", -1), 0);
+    EXPECT_EQ(reader.getInt("step17", -1), 17);
+}
+
+TEST_F(StoreTest, WritesReachTheFileInOrderWithoutBeingAsked) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    for (int i = 0; i < 1000; ++i)
+        store.setInt("counter", i);
+    store.setString("last", "done");
+    store.remove("gone");
+    // Another reader of the file, as the host would be, sees the writes arrive by themselves.
+    KeyValueStore host;
+    ASSERT_TRUE(host.open(path));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host.getString("last") != "done" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(host.getString("last"), "done");
+    EXPECT_EQ(host.getInt("counter", -1), 999) << "an earlier write landed after a later one";
+    EXPECT_FALSE(host.contains("gone"));
+}
+
+TEST_F(StoreTest, TheDefaultStoreIsFlushedAndClosedOnRequest) {
+    setDefaultStorePath(path);
+    EXPECT_TRUE(flushDefaultStore(1)) << "a store never opened has nothing to write";
+    EXPECT_FALSE(fs::exists(path)) << "flushing must not open it";
+    defaultStore().setBool("downloadBigBanner", true);
+    EXPECT_TRUE(flushDefaultStore(5));
+    {
+        KeyValueStore host;
+        ASSERT_TRUE(host.open(path));
+        EXPECT_TRUE(host.getBool("downloadBigBanner", false));
+    }
+    defaultStore().setInt("load", 1);
+    closeDefaultStore();
+    {
+        KeyValueStore host;
+        ASSERT_TRUE(host.open(path));
+        EXPECT_EQ(host.getInt("load", 0), 1);
+    }
+    EXPECT_EQ(defaultStore().getInt("load", 0), 1) << "a later use opens it again";
+    setDefaultStorePath("");
+}
 
 TEST_F(StoreTest, UnreachableFolderFallsBackToMemory) {
     KeyValueStore store;

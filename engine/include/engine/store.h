@@ -1,10 +1,17 @@
 // Persistent key-value store: booleans, integers and strings keyed by text, kept in
 // an SQLite database in the writable folder so that the host app can read the same
-// values. Every write is its own committed transaction; main thread only.
+// values. Reads and writes never wait for the disk: a write is kept in memory at once
+// (so every later read sees it) and a writer thread commits the writes in order, at once,
+// and those made while a commit runs together in the next; on a sound disk a write is on
+// it within 100 ms, usually a few. A locked or slow disk delays only that thread, and a
+// failed commit is tried again. Main thread only, apart from that writer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -16,33 +23,36 @@ enum class StoreSync {
     // A commit survives the process being killed at once; a power loss may drop the
     // last commits but never corrupts the file (WAL with synchronous=NORMAL).
     Normal,
-    // A commit also survives a power loss, at the price of an fsync per write.
+    // A commit also survives a power loss, at the price of an fsync per commit.
     Full,
 };
 
 struct StoreOptions {
     StoreSync sync = StoreSync::Normal;
-    // How long a write waits for a lock held by another process (the host) before failing.
+    // How long the writer waits for a lock held by another process (the host) before it
+    // gives the attempt up and tries again later. Opening waits as long once.
     int busyTimeoutMs = 250;
 };
 
 class KeyValueStore {
 public:
-    KeyValueStore() = default;
+    KeyValueStore();
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-    // Opens the database at path. A file that cannot be read as a sound store is renamed
-    // aside (path + ".broken-<time>") and a fresh one started; if even that fails the
-    // store lives in memory for this run. Returns false only in that last case.
+    // Opens the database at path. A file that SQLite reports as damaged or as no database
+    // is renamed aside (path + ".broken-<time>") and a fresh one started. On any other
+    // failure (full disk, no descriptors left, locked, read-only) the file is left as it
+    // is and the store lives in memory for this run. Returns false when in memory.
     bool open(const std::string& path, const StoreOptions& options = {});
-    // Closes the database; reads then give the defaults and writes fail.
+    // Writes what is pending (waiting at most a couple of seconds for the disk) and closes
+    // the database; reads then give the defaults and writes fail.
     void close();
     // Whether a database (file or in-memory fallback) is open.
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return open_; }
     // Whether the database is a file (false for the in-memory fallback).
-    bool isPersistent() const { return persistent_; }
+    bool isPersistent() const { return writer_ != nullptr; }
     // The path given to open.
     const std::string& path() const { return path_; }
 
@@ -55,29 +65,54 @@ public:
     // Whether key holds a value.
     bool contains(const std::string& key) const;
 
-    // Each setter commits before it returns; false (and a log line) if the write failed.
+    // Each setter keeps the value at once and queues it for the disk; false (and a log
+    // line) only when the store is closed.
     bool setBool(const std::string& key, bool value);
     bool setInt(const std::string& key, int value);
     bool setString(const std::string& key, const std::string& value);
     // Removes key; true if the store no longer holds it.
     bool remove(const std::string& key);
 
+    // Hands every queued write to the disk now and waits until they are all committed, at
+    // most `seconds`. True when nothing is left unwritten.
+    bool flush(double seconds);
+    // Writes kept in memory but not yet known to be on the disk.
+    std::size_t unwrittenCount() const;
+
+    // One stored value: an integer (booleans too) or a text, as SQLite keeps it.
+    struct Value {
+        bool isText = false;
+        std::int64_t integer = 0;
+        std::string text;
+    };
+    // The thread that commits writes.
+    class Writer;
+
 private:
-    enum class Kind { Integer, Text };
-    struct Value;
     // SQLITE_OK, or the SQLite error that stopped it with the reason in why.
     int openFile(const std::string& path, const StoreOptions& options, std::string& why);
-    bool openMemory();
-    bool prepare();
+    void closeFile();
+    bool readFile(const std::string& key, std::optional<Value>& out) const;
     bool read(const std::string& key, Value& out) const;
-    bool write(const std::string& key, const Value& value);
+    bool write(const std::string& key, std::optional<Value> value);
+    // Logs, on the main thread, each change between writes failing and going through.
+    void reportWriter();
 
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* delete_ = nullptr;
+    bool open_ = false;
     std::string path_;
-    bool persistent_ = false;
+    // The main thread's own connection, for reads only; it never waits for a lock.
+    sqlite3* reader_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    std::unique_ptr<Writer> writer_;
+    // The latest value the game wrote or read for each key it touched (empty: removed).
+    // In memory it is the whole store; on a file it answers for writes not yet committed
+    // and for reads while another process keeps the file locked.
+    mutable std::unordered_map<std::string, std::optional<Value>> known_;
+    // Keys whose latest write is still on its way, with that write's number.
+    mutable std::unordered_map<std::string, std::uint64_t> unwritten_;
+    std::uint64_t lastWrite_ = 0;
+    int reportedChanges_ = 0;
+    mutable bool readFailing_ = false;
 };
 
 // The process-wide store, opened on first use at the writable folder + "helping-day.db".
@@ -87,5 +122,11 @@ KeyValueStore& defaultStore();
 void setDefaultStorePath(const std::string& path);
 // The file the process-wide store uses or will use.
 std::string defaultStorePath();
+// Puts the process-wide store's queued writes on the disk now, waiting at most `seconds`
+// (going to the background). Does nothing if the store was never opened.
+bool flushDefaultStore(double seconds);
+// Writes what is pending and closes the process-wide store (the program ends); a later
+// defaultStore() call opens it again.
+void closeDefaultStore();
 
 } // namespace hd

@@ -3,9 +3,13 @@
 #include "engine/trace.h"
 #include "net_transfer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -24,6 +28,21 @@ namespace {
 
 std::string errnoText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
+}
+
+// A partial file is named "." + final name + kPartialMark + the six letters or digits that
+// mkstemp puts in place of kPartialSuffix.
+constexpr std::string_view kPartialMark = ".part-";
+constexpr std::string_view kPartialSuffix = "XXXXXX";
+
+bool isPartialName(std::string_view name) {
+    std::size_t mark = name.rfind(kPartialMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2)
+        return false;
+    std::string_view unique = name.substr(mark + kPartialMark.size());
+    return unique.size() == kPartialSuffix.size() &&
+           std::all_of(unique.begin(), unique.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 // Queues a task's outcome; the handler is looked up when it runs, and not at all once the
@@ -78,7 +97,7 @@ public:
         folder_ = slash == std::string::npos ? "." : path.substr(0, slash + 1);
         // The partial file lives beside the final one (same file system, so the rename is
         // atomic) under a hidden unique name, so parallel tasks never share one.
-        temp_ = folder_ + "." + name + ".part-XXXXXX";
+        temp_ = folder_ + "." + name + std::string(kPartialMark) + std::string(kPartialSuffix);
         fd_ = mkstemp(temp_.data());
         if (fd_ < 0) {
             temp_.clear();
@@ -202,6 +221,24 @@ private:
 };
 
 } // namespace
+
+int removeStalePartialDownloads(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!isPartialName(it->path().filename().string()) ||
+            it->symlink_status(typeError).type() != fs::file_type::regular)
+            continue;
+        if (fs::remove(it->path(), typeError))
+            ++removed;
+    }
+    if (removed > 0)
+        HD_LOGI("download", "removed %d partial files left by an earlier run in %s", removed,
+                folder.c_str());
+    return removed;
+}
 
 Downloader::Downloader(const DownloaderOptions& options, TaskQueue& results) : options_(options) {
     initNetworking();

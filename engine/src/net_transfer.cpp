@@ -14,6 +14,19 @@ namespace {
 std::atomic<int> g_inFlight{0};
 std::once_flag g_curlOnce;
 
+// Every live worker, so that a shutdown can reach them all. Never destroyed: workers owned
+// by objects that live to the end of the process deregister during static destruction.
+struct WorkerRegistry {
+    std::mutex mutex;
+    std::vector<net::TransferWorker*> workers;
+    bool shutDown = false;
+};
+
+WorkerRegistry& registry() {
+    static auto* workers = new WorkerRegistry;
+    return *workers;
+}
+
 } // namespace
 
 void initNetworking() {
@@ -26,6 +39,20 @@ void initNetworking() {
 
 int transfersInFlight() {
     return g_inFlight.load();
+}
+
+void shutdownNetworking() {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.shutDown = true;
+    for (net::TransferWorker* worker : r.workers)
+        worker->stop();
+}
+
+void restartNetworking() {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.shutDown = false;
 }
 
 namespace net {
@@ -98,9 +125,23 @@ TransferWorker::TransferWorker(long maxParallel) {
     multi_ = curl_multi_init();
     if (multi_ && maxParallel > 0)
         curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, maxParallel);
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.workers.push_back(this);
 }
 
 TransferWorker::~TransferWorker() {
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        std::erase(r.workers, this);
+    }
+    stop();
+    if (multi_)
+        curl_multi_cleanup(multi_);
+}
+
+void TransferWorker::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -109,12 +150,24 @@ TransferWorker::~TransferWorker() {
         curl_multi_wakeup(multi_);
         thread_.join();
     }
-    incoming_.clear();
-    if (multi_)
-        curl_multi_cleanup(multi_);
+    std::vector<std::unique_ptr<TransferJob>> abandoned;
+    {
+        std::lock_guard lock(mutex_);
+        abandoned.swap(incoming_);
+        stopping_ = false;
+    }
+    // Abandoned jobs clean up after themselves (partial files go) as they are destroyed here.
 }
 
 void TransferWorker::submit(std::unique_ptr<TransferJob> job) {
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        if (r.shutDown) {
+            HD_LOGI("net", "networking is shut down; a new transfer is dropped");
+            return;
+        }
+    }
     if (!multi_) {
         job->finished(CURLE_FAILED_INIT);
         return;

@@ -62,8 +62,12 @@ public:
     TransferWorker(const TransferWorker&) = delete;
     TransferWorker& operator=(const TransferWorker&) = delete;
 
-    // Hands a configured job to the worker thread, starting the thread on first use.
+    // Hands a configured job to the worker thread, starting the thread on first use. While
+    // networking is shut down the job is abandoned at once.
     void submit(std::unique_ptr<TransferJob> job);
+    // Abandons every job (without calling finished) and joins the thread; a later submit
+    // starts a new one.
+    void stop();
 
 private:
     void run();

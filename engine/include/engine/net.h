@@ -21,6 +21,12 @@ namespace hd {
 void initNetworking();
 // Requests and downloads sent whose handler has not yet run, over the whole process.
 int transfersInFlight();
+// Cancels every request and download in flight, over the whole process, and joins their
+// workers, so that nothing is left to post to a queue that is about to go. Their handlers
+// never run (partial files are removed), and transfers sent afterwards are dropped.
+void shutdownNetworking();
+// Lets transfers be sent again after shutdownNetworking (a runner starting over in-process).
+void restartNetworking();
 
 struct HttpResponse {
     bool succeeded = false; // transfer complete and status 2xx
@@ -90,6 +96,11 @@ struct DownloaderOptions {
     std::size_t maxFileBytes = 10 << 20; // a longer file fails its task
     long maxParallel = 4;                // transfers at once; more wait their turn
 };
+
+// Removes the partial files that downloads of an earlier run left in a folder (a run that
+// was killed mid-transfer), and nothing else; returns how many went. Call it at launch,
+// before any download starts there.
+int removeStalePartialDownloads(const std::string& folder);
 
 class Downloader {
 public:

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/net.h"
 #include "engine/scenario.h"
+#include "engine/store.h"
 #include "engine/tasks.h"
 #include "engine/textures.h"
 #include "engine/trace.h"
@@ -13,8 +14,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -35,66 +40,62 @@ struct FrameStep {
     std::optional<std::string> dump;
     double idleSeconds = -1; // >= 0: real-time frames until the network is quiet
     enum class Lifecycle { None, Background, Foreground } lifecycle = Lifecycle::None;
+    int line = 0; // the script line it comes from
 };
 
+// Hands out a script's frames one at a time. A command becomes frames only as it runs, so a
+// long wait, drag or jump to a stamped frame costs no memory, and its node names are looked
+// up when it starts.
 class ScriptPlayer {
 public:
-    explicit ScriptPlayer(std::vector<ScriptCommand> commands)
-        : commands_(commands.begin(), commands.end()) {}
-    bool finished() const { return steps_.empty() && commands_.empty() && !open_; }
+    ScriptPlayer(std::vector<ScriptCommand> commands, ScriptSource more)
+        : commands_(commands.begin(), commands.end()), more_(std::move(more)) {}
 
     // The next step; an unknown node name fills `error`.
     std::optional<FrameStep> next(std::string& error) {
-        while (steps_.empty()) {
-            if (commands_.empty()) {
-                if (!open_)
-                    return std::nullopt;
-                closeFrame();
-                continue;
+        for (;;) {
+            if (plainFrames_ > 0) {
+                --plainFrames_;
+                return FrameStep{};
             }
-            ScriptCommand c = commands_.front();
-            commands_.pop_front();
+            if (done_ < total_)
+                return step(done_++);
+            std::optional<ScriptCommand> c;
+            if (!commands_.empty()) {
+                c = std::move(commands_.front());
+                commands_.pop_front();
+            } else if (more_) {
+                c = more_();
+            }
             // A stamped frame runs once no more commands are stamped with it.
-            if (open_ && (c.frame != openFrame_ || c.kind == ScriptCommand::Kind::At)) {
-                commands_.push_front(c);
-                closeFrame();
-                continue;
+            if (open_ && (!c || c->frame != openFrame_ || c->kind == ScriptCommand::Kind::At)) {
+                if (c)
+                    commands_.push_front(std::move(*c));
+                open_ = false;
+                return FrameStep{};
             }
-            if ((c.frame > 0 && !schedule(c, error)) || !expand(c, error))
+            if (!c || (c->frame > 0 && !schedule(*c, error)) || !start(*c, error))
                 return std::nullopt;
         }
-        FrameStep step = std::move(steps_.front());
-        steps_.pop_front();
-        return step;
     }
 
 private:
-    bool resolve(const ScriptPoint& p, int line, Vec2& out, std::string& error) {
+    bool resolve(const ScriptPoint& p, Vec2& out, std::string& error) {
         if (p.node.empty()) {
             out = p.position;
             return true;
         }
         auto centre = namedNodeCentre(p.node);
         if (!centre) {
-            error = "line " + std::to_string(line) + ": no node named '" + p.node + "'";
+            error = "line " + std::to_string(current_.line) + ": no node named '" + p.node + "'";
             return false;
         }
         out = *centre;
         return true;
     }
 
-    // One event; a command stamped with a frame takes no frame of its own.
-    static FrameStep event(const ScriptCommand& c, InputEvent::Kind kind, Vec2 at,
-                           KeyCode key = KeyCode::Other) {
-        FrameStep s;
-        s.events.push_back({kind, at, key});
-        s.tick = c.frame == 0;
-        return s;
-    }
-    static FrameStep touch(InputEvent::Kind kind, Vec2 at) { return event({}, kind, at); }
-
-    // Runs the frames before a stamped command: up to the one before its frame, or for a bare
-    // "at" through that frame.
+    // The frames before a stamped command: up to the one before its frame, or for a bare "at"
+    // through that frame.
     bool schedule(const ScriptCommand& c, std::string& error) {
         Director& d = Director::instance();
         bool bare = c.kind == ScriptCommand::Kind::At;
@@ -108,8 +109,7 @@ private:
             error = where + " cannot come while the game is in the background";
             return false;
         }
-        for (long i = 0; i < before; ++i)
-            steps_.push_back({});
+        plainFrames_ = before;
         if (!bare) {
             open_ = true;
             openFrame_ = c.frame;
@@ -117,108 +117,127 @@ private:
         return true;
     }
 
-    // The stamped frame's own tick, after all its commands.
-    void closeFrame() {
-        steps_.push_back({});
-        open_ = false;
-    }
-
-    bool expand(const ScriptCommand& c, std::string& error) {
+    // Takes up a command: resolves its points and says how many steps it makes.
+    bool start(const ScriptCommand& c, std::string& error) {
         using Kind = ScriptCommand::Kind;
-        using E = InputEvent::Kind;
-        Vec2 a, b;
+        current_ = c;
+        done_ = 0;
+        total_ = 1;
         switch (c.kind) {
-        case Kind::Wait: {
-            double interval = Director::instance().animationInterval();
-            long frames = std::lround(c.seconds / interval);
-            for (long i = 0; i < frames; ++i)
-                steps_.push_back({});
+        case Kind::Wait:
+            total_ = std::lround(c.seconds / Director::instance().animationInterval());
             return true;
-        }
-        case Kind::Idle: {
-            FrameStep s;
-            s.tick = false;
-            s.idleSeconds = c.seconds;
-            steps_.push_back(s);
-            return true;
-        }
         case Kind::Tap:
-            if (!resolve(c.from, c.line, a, error))
-                return false;
-            steps_.push_back(touch(E::TouchDown, a));
-            steps_.push_back(touch(E::TouchUp, a));
+            total_ = 2;
+            return resolve(c.from, from_, error);
+        case Kind::Back:
+            total_ = c.argument.empty() ? 2 : 1;
             return true;
         case Kind::Down:
         case Kind::Move:
         case Kind::Up:
-            if (!resolve(c.from, c.line, a, error))
-                return false;
-            steps_.push_back(event(c,
-                                   c.kind == Kind::Down   ? E::TouchDown
-                                   : c.kind == Kind::Move ? E::TouchMove
-                                                          : E::TouchUp,
-                                   a));
-            return true;
-        case Kind::Drag: {
-            if (!resolve(c.from, c.line, a, error) || !resolve(c.to, c.line, b, error))
-                return false;
-            steps_.push_back(touch(E::TouchDown, a));
-            for (int i = 1; i <= c.steps; ++i)
-                steps_.push_back(touch(E::TouchMove, lerp(a, b, static_cast<float>(i) / c.steps)));
-            steps_.push_back(touch(E::TouchUp, b));
-            return true;
-        }
-        case Kind::Back: {
-            if (!c.argument.empty()) {
-                steps_.push_back(
-                    event(c, c.argument == "down" ? E::KeyDown : E::KeyUp, {}, KeyCode::Back));
-                return true;
-            }
-            FrameStep down, up;
-            down.events.push_back({E::KeyDown, {}, KeyCode::Back});
-            up.events.push_back({E::KeyUp, {}, KeyCode::Back});
-            steps_.push_back(down);
-            steps_.push_back(up);
-            return true;
-        }
-        case Kind::Background:
-        case Kind::Foreground: {
-            FrameStep s;
-            s.tick = false;
-            s.lifecycle = c.kind == Kind::Background ? FrameStep::Lifecycle::Background
-                                                     : FrameStep::Lifecycle::Foreground;
-            steps_.push_back(s);
-            return true;
-        }
-        case Kind::Screenshot: {
-            FrameStep s;
-            s.tick = false;
-            s.screenshot = c.argument;
-            steps_.push_back(s);
-            return true;
-        }
-        case Kind::Dump: {
+            return resolve(c.from, from_, error);
+        case Kind::Drag:
+            total_ = c.steps + 2L;
+            return resolve(c.from, from_, error) && resolve(c.to, to_, error);
+        case Kind::Dump:
             if (!c.argument.empty() && !namedNodeCentre(c.argument)) {
                 error = "line " + std::to_string(c.line) + ": no node named '" + c.argument + "'";
                 return false;
             }
-            FrameStep s;
-            s.tick = false;
-            s.dump = c.argument;
-            steps_.push_back(s);
             return true;
-        }
         case Kind::At: // its frames were scheduled
+            total_ = 0;
+            return true;
+        case Kind::Idle:
+        case Kind::Background:
+        case Kind::Foreground:
+        case Kind::Screenshot:
             return true;
         }
         return false;
     }
 
+    // One event; a command stamped with a frame takes no frame of its own.
+    FrameStep event(InputEvent::Kind kind, Vec2 at, KeyCode key = KeyCode::Other) const {
+        FrameStep s;
+        s.events.push_back({kind, at, key});
+        s.tick = current_.frame == 0;
+        return s;
+    }
+
+    // Step i of the current command.
+    FrameStep step(long i) const {
+        using Kind = ScriptCommand::Kind;
+        using E = InputEvent::Kind;
+        const ScriptCommand& c = current_;
+        FrameStep s;
+        switch (c.kind) {
+        case Kind::Wait:
+        case Kind::At:
+            break;
+        case Kind::Idle:
+            s.tick = false;
+            s.idleSeconds = c.seconds;
+            break;
+        case Kind::Tap:
+            s = event(i == 0 ? E::TouchDown : E::TouchUp, from_);
+            break;
+        case Kind::Down:
+            s = event(E::TouchDown, from_);
+            break;
+        case Kind::Move:
+            s = event(E::TouchMove, from_);
+            break;
+        case Kind::Up:
+            s = event(E::TouchUp, from_);
+            break;
+        case Kind::Drag:
+            if (i == 0)
+                s = event(E::TouchDown, from_);
+            else if (i == total_ - 1)
+                s = event(E::TouchUp, to_);
+            else
+                s = event(E::TouchMove, lerp(from_, to_, static_cast<float>(i) / c.steps));
+            break;
+        case Kind::Back: {
+            bool down = c.argument.empty() ? i == 0 : c.argument == "down";
+            s = event(down ? E::KeyDown : E::KeyUp, {}, KeyCode::Back);
+            break;
+        }
+        case Kind::Background:
+        case Kind::Foreground:
+            s.tick = false;
+            s.lifecycle = c.kind == Kind::Background ? FrameStep::Lifecycle::Background
+                                                     : FrameStep::Lifecycle::Foreground;
+            break;
+        case Kind::Screenshot:
+            s.tick = false;
+            s.screenshot = c.argument;
+            break;
+        case Kind::Dump:
+            s.tick = false;
+            s.dump = c.argument;
+            break;
+        }
+        s.line = c.line;
+        return s;
+    }
+
     std::deque<ScriptCommand> commands_;
-    std::deque<FrameStep> steps_;
-    bool open_ = false; // commands stamped with openFrame_ are being gathered
+    ScriptSource more_;
+    ScriptCommand current_;
+    Vec2 from_, to_;
+    long done_ = 0;
+    long total_ = 0;
+    long plainFrames_ = 0; // empty frames to run before the current command's own
+    bool open_ = false;    // commands stamped with openFrame_ are being gathered
     long openFrame_ = 0;
 };
+
+// Going to the background also puts the store's queued writes on the disk at once: the
+// system may end a program in the background without a word.
+constexpr double kBackgroundFlushSeconds = 1;
 
 // Opens video on a real display. Left to itself SDL falls back to its offscreen driver, whose
 // windows nobody sees, so unless the user names a driver only the real ones are tried.
@@ -297,6 +316,27 @@ void endProcess(int status) {
     Director::instance().end();
 }
 
+namespace {
+
+// "WIDTHxHEIGHT" with nothing around it, each side within what a renderer can make.
+bool parseFrameSize(const std::string& text, int& width, int& height) {
+    auto side = [](std::string_view digits, int& out) {
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+        return ec == std::errc() && end == digits.data() + digits.size() && out >= 1 &&
+               out <= kMaxFrameSide;
+    };
+    std::string_view all = text;
+    std::size_t x = all.find('x');
+    int w = 0, h = 0;
+    if (x == std::string_view::npos || !side(all.substr(0, x), w) || !side(all.substr(x + 1), h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+} // namespace
+
 std::string runUsage(const char* program) {
     return std::string("usage: ") + program + " [OPTION]...\n";
 }
@@ -304,7 +344,7 @@ std::string runUsage(const char* program) {
 std::string runOptionsHelp() {
     // Descriptions start in column 23, where the game's own options put theirs too.
     return "  --fullscreen        start in fullscreen (F11 or Alt+Enter switches)\n"
-           "  --size WxH          window size in pixels (default 960x640)\n"
+           "  --size WxH          window size in pixels, each side 1 to 16384 (default 960x640)\n"
            "  --headless          no window or sound; a virtual clock, at full speed\n"
            "  --script FILE       follow a scenario script (see the README)\n"
            "  --trace FILE        write what happens as JSON lines\n"
@@ -352,9 +392,10 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
             std::string size;
             if (!value(size))
                 return std::nullopt;
-            if (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 ||
-                o.height <= 0) {
-                error = "bad --size " + size;
+            if (!parseFrameSize(size, o.width, o.height)) {
+                error = "bad --size " + size +
+                        ": give WIDTHxHEIGHT, each a whole number from 1 to " +
+                        std::to_string(kMaxFrameSide);
                 return std::nullopt;
             }
         } else {
@@ -378,13 +419,20 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
 
     std::optional<std::vector<ScriptCommand>> commands;
     if (!options.script.empty()) {
+        std::error_code ec;
         std::ifstream in(options.script);
-        if (!in) {
-            HD_LOGE("runner", "cannot read script %s", options.script.c_str());
+        if (!in || std::filesystem::is_directory(options.script, ec)) {
+            HD_LOGE("runner", "cannot read script %s: %s", options.script.c_str(),
+                    in ? "it is a folder" : std::strerror(errno));
             return 2;
         }
         std::stringstream text;
         text << in.rdbuf();
+        if (in.bad()) {
+            HD_LOGE("runner", "cannot read script %s: %s", options.script.c_str(),
+                    std::strerror(errno));
+            return 2;
+        }
         std::string error;
         commands = parseScenario(text.str(), error);
         if (!commands) {
@@ -417,6 +465,9 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
 
     // libcurl's global set-up must happen before any other thread exists.
     initNetworking();
+    restartNetworking();
+    // Downloads of a run that was killed leave partial files; none can be live before launch.
+    removeStalePartialDownloads(files::writablePath());
     if (options.headless) {
         SDL_Init(0);
     } else {
@@ -475,8 +526,9 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     // `idle` waits for the network: requests and downloads whose handlers have not run yet.
     setBusyProbe([] { return transfersInFlight() > 0; });
     std::optional<ScriptPlayer> player;
-    if (commands)
-        player.emplace(std::move(*commands));
+    if (commands || options.scriptSource)
+        player.emplace(commands ? std::move(*commands) : std::vector<ScriptCommand>{},
+                       options.scriptSource);
 
     // Everything the player or the script does goes through these, so a recording sees it all
     // with the frame it is handled in: the next one, also when queued in the background.
@@ -489,6 +541,7 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
         if (recorder)
             recorder->lifecycle(true, director.frame() + 1);
         app.applicationDidEnterBackground();
+        flushDefaultStore(kBackgroundFlushSeconds);
     };
     auto toForeground = [&] {
         if (recorder)
@@ -599,7 +652,12 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
                 if (!backend)
                     backend = createSdlRenderBackend(nullptr, options.width, options.height);
                 director.draw(*backend);
-                backend->saveScreenshot(step->screenshot);
+                if (!backend->saveScreenshot(step->screenshot)) {
+                    HD_LOGE("runner", "%s: line %d: cannot write screenshot %s",
+                            options.script.c_str(), step->line, step->screenshot.c_str());
+                    g_exitStatus = 2;
+                    break;
+                }
             }
             if (step->dump)
                 dumpNodes(*step->dump);
@@ -637,9 +695,12 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     long frames = director.frame();
     if (recorder)
         recorder->finish(frames);
+    // Every network worker stops before anything it could post to goes, whatever is in flight.
+    shutdownNetworking();
     // Tearing down runs the last queued tasks (log lines from workers among them); the end line
     // stays last.
     director.reset();
+    closeDefaultStore();
     trace::emit("end",
                 {{"frames", frames}, {"max_frame_ms", maxFrameMs}, {"status", g_exitStatus}});
     backend.reset();
@@ -647,7 +708,12 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
         SDL_DestroyWindow(window);
     audio::setBackend(nullptr);
     removeLogSink(sink);
-    trace::close();
+    std::string traceError;
+    if (!trace::close(traceError)) {
+        HD_LOGE("runner", "cannot write trace %s: %s", options.trace.c_str(), traceError.c_str());
+        if (g_exitStatus == 0)
+            g_exitStatus = 2;
+    }
     IMG_Quit();
     SDL_Quit();
     return g_exitStatus;

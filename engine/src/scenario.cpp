@@ -8,15 +8,21 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <string_view>
 
 namespace hd {
 namespace {
 
+// A finite number; "inf", "nan" and numbers too large for a double are refused.
 bool parseNumber(const std::string& token, double& out) {
     const char* begin = token.data();
     const char* end = begin + token.size();
     auto [ptr, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc() && ptr == end;
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool parseBounded(const std::string& token, double low, double high, double& out) {
+    return parseNumber(token, out) && out >= low && out <= high;
 }
 
 // Reads one point (X Y or @NAME) from the tokens at `i`.
@@ -29,11 +35,42 @@ bool parsePoint(const std::vector<std::string>& tokens, std::size_t& i, ScriptPo
         return true;
     }
     double x, y;
-    if (i + 1 >= tokens.size() || !parseNumber(tokens[i], x) || !parseNumber(tokens[i + 1], y))
+    double limit = kScriptMaxCoordinate;
+    if (i + 1 >= tokens.size() || !parseBounded(tokens[i], -limit, limit, x) ||
+        !parseBounded(tokens[i + 1], -limit, limit, y))
         return false;
     point.position = {static_cast<float>(x), static_cast<float>(y)};
     i += 2;
     return true;
+}
+
+// What a command takes, for the error that refuses it.
+std::string hint(ScriptCommand::Kind kind) {
+    using Kind = ScriptCommand::Kind;
+    auto number = [](double v) { return std::to_string(static_cast<long>(v)); };
+    std::string point =
+        "a point is X Y (each within " + number(kScriptMaxCoordinate) + " of 0) or @NAME";
+    switch (kind) {
+    case Kind::Wait:
+    case Kind::Idle:
+        return " (seconds from 0 to " + number(kScriptMaxSeconds) + ")";
+    case Kind::Tap:
+    case Kind::Down:
+    case Kind::Move:
+    case Kind::Up:
+        return " (" + point + ")";
+    case Kind::Drag:
+        return " (FROM TO STEPS: " + point + ", steps a whole number from 0 to " +
+               number(kScriptMaxDragSteps) + ")";
+    case Kind::Back:
+    case Kind::Background:
+    case Kind::Foreground:
+    case Kind::Screenshot:
+    case Kind::Dump:
+    case Kind::At:
+        break;
+    }
+    return "";
 }
 
 } // namespace
@@ -41,7 +78,9 @@ bool parsePoint(const std::vector<std::string>& tokens, std::size_t& i, ScriptPo
 std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
                                                         std::string& error) {
     std::vector<ScriptCommand> commands;
-    std::istringstream in(text);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                           : text);
     std::string raw;
     int lineNumber = 0;
     using Kind = ScriptCommand::Kind;
@@ -77,7 +116,7 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
         bool ok = true;
         if (verb == "wait" || verb == "idle") {
             c.kind = verb == "wait" ? Kind::Wait : Kind::Idle;
-            ok = tokens.size() == 2 && parseNumber(tokens[1], c.seconds) && c.seconds >= 0;
+            ok = tokens.size() == 2 && parseBounded(tokens[1], 0, kScriptMaxSeconds, c.seconds);
             i = tokens.size();
         } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
             c.kind = verb == "tap"    ? Kind::Tap
@@ -89,9 +128,10 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
             c.kind = Kind::Drag;
             double steps = 0;
             ok = parsePoint(tokens, i, c.from) && parsePoint(tokens, i, c.to) &&
-                 i < tokens.size() && parseNumber(tokens[i], steps) && steps >= 0 &&
-                 steps == static_cast<int>(steps);
-            c.steps = static_cast<int>(steps);
+                 i < tokens.size() && parseBounded(tokens[i], 0, kScriptMaxDragSteps, steps) &&
+                 steps == std::floor(steps);
+            if (ok)
+                c.steps = static_cast<int>(steps);
             ++i;
         } else if (verb == "back") {
             c.kind = Kind::Back;
@@ -121,7 +161,8 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
             return std::nullopt;
         }
         if (!ok || i != tokens.size()) {
-            error = "line " + std::to_string(lineNumber) + ": bad arguments for '" + verb + "'";
+            error = "line " + std::to_string(lineNumber) + ": bad arguments for '" + verb + "'" +
+                    hint(c.kind);
             return std::nullopt;
         }
         // Only single events can share a frame; a tap or a drag spans several.

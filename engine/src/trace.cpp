@@ -1,6 +1,8 @@
 #include "engine/trace.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace hd::trace {
 namespace {
@@ -8,6 +10,13 @@ namespace {
 FILE* g_file = nullptr;
 double g_time = 0;
 long g_frame = 0;
+// Why a line could not be written, from the first failure on; empty while all is well.
+std::string g_error;
+
+void noteFailure() {
+    if (g_error.empty())
+        g_error = std::strerror(errno);
+}
 
 } // namespace
 
@@ -17,11 +26,20 @@ bool open(const std::string& path) {
     return g_file != nullptr;
 }
 
-void close() {
+bool close(std::string& why) {
     if (g_file) {
-        std::fclose(g_file);
+        if (std::fclose(g_file) != 0)
+            noteFailure();
         g_file = nullptr;
     }
+    why = g_error;
+    g_error.clear();
+    return why.empty();
+}
+
+void close() {
+    std::string ignored;
+    close(ignored);
 }
 
 bool active() {
@@ -41,9 +59,9 @@ void emit(const char* type, nlohmann::json fields) {
         line[key] = value;
     // Replacement of invalid UTF-8 keeps a stray byte from a server from breaking the file.
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fputs(text.c_str(), g_file);
-    std::fputc('\n', g_file);
-    std::fflush(g_file);
+    if (std::fputs(text.c_str(), g_file) == EOF || std::fputc('\n', g_file) == EOF ||
+        std::fflush(g_file) == EOF)
+        noteFailure();
 }
 
 } // namespace hd::trace

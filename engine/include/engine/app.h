@@ -3,6 +3,8 @@
 // can follow a scenario script and write a trace.
 #pragma once
 
+#include "engine/scenario.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,7 +48,13 @@ struct RunOptions {
     std::string title;   // window title, empty for the view's name
     std::string icon;    // window icon, an asset name; empty for none
     int width = 960, height = 640;
+    // Commands asked for after the script's own, when a program drives the game itself
+    // (a random tester); empty for none.
+    ScriptSource scriptSource;
 };
+
+// The largest window or screenshot side: the biggest texture the usual renderers can make.
+constexpr int kMaxFrameSide = 16384;
 
 // Parses the command line into options; on a bad argument returns nothing and fills `error`.
 std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, RunOptions defaults,

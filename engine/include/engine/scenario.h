@@ -50,7 +50,17 @@ struct ScriptCommand {
     long frame = 0;
 };
 
-// Parses a script; on an error returns nothing and says which line in `error`.
+// The most a script may ask for: longer waits, longer drags or points further out are
+// taken for mistakes rather than run.
+constexpr double kScriptMaxSeconds = 24 * 60 * 60;
+constexpr int kScriptMaxDragSteps = 100000;
+constexpr double kScriptMaxCoordinate = 100000;
+
+// Gives further commands one at a time, as each is needed; nothing means the script ends.
+using ScriptSource = std::function<std::optional<ScriptCommand>()>;
+
+// Parses a script (a leading UTF-8 byte-order mark is skipped); on an error returns nothing
+// and says which line in `error`.
 std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
                                                         std::string& error);
 // The centre of a node's bounding box in design coordinates, found by name in the running scene.

@@ -9,7 +9,10 @@ namespace hd::trace {
 
 // Starts writing lines to a file (truncated); returns false if it cannot be opened.
 bool open(const std::string& path);
-// Flushes and closes the file.
+// Flushes and closes the file. False, with the reason in `why`, if any line since open could
+// not be written (a full disk); the lines after the first failure may be missing.
+bool close(std::string& why);
+// The same, for callers that have no use for the answer.
 void close();
 // Whether lines are being written.
 bool active();

@@ -172,11 +172,10 @@ public:
             thread_.join();
     }
 
-    // The failure that stops writes right now (empty when they go through) and a number
-    // that changes whenever that answer changes, so the main thread can log each change.
-    std::pair<std::string, int> state() const {
+    // Why writes fail right now; empty while they go through.
+    std::string failure() const {
         std::lock_guard lock(mutex_);
-        return {failure_, changes_};
+        return failure_;
     }
 
 private:
@@ -206,19 +205,11 @@ private:
                 committed_.store(batch.back().number, std::memory_order_release);
                 batch.clear();
                 rest = kFirstRetry;
-                if (!failure_.empty()) {
-                    failure_.clear();
-                    ++changes_;
-                }
+                failure_.clear();
                 done_.notify_all();
             } else {
                 rest = std::min(rest * 2, kLongestRetry);
-                if (why.empty())
-                    why = "unknown error";
-                if (failure_ != why) {
-                    failure_ = why;
-                    ++changes_;
-                }
+                failure_ = why.empty() ? "unknown error" : why;
                 if (last)
                     break;
             }
@@ -262,7 +253,6 @@ private:
     std::uint64_t hurryThrough_ = 0;
     bool stopping_ = false;
     std::string failure_;
-    int changes_ = 0;
     std::atomic<std::uint64_t> committed_{0};
     std::thread thread_;
 };
@@ -296,7 +286,7 @@ void KeyValueStore::close() {
     known_.clear();
     unwritten_.clear();
     lastWrite_ = 0;
-    reportedChanges_ = 0;
+    reportedFailing_ = false;
     readFailing_ = false;
     open_ = false;
 }
@@ -466,17 +456,15 @@ bool KeyValueStore::write(const std::string& key, std::optional<Value> value) {
 }
 
 void KeyValueStore::reportWriter() {
-    auto [failure, changes] = writer_->state();
-    if (changes == reportedChanges_)
-        return;
-    reportedChanges_ = changes;
-    if (!failure.empty())
+    std::string failure = writer_->failure();
+    if (!failure.empty() && !reportedFailing_)
         HD_LOGE(kTag,
                 "cannot write the store %s (%s); its values are kept in memory and written as "
                 "soon as it can be",
                 path_.c_str(), failure.c_str());
-    else
+    else if (failure.empty() && reportedFailing_)
         HD_LOGI(kTag, "the store %s is written again", path_.c_str());
+    reportedFailing_ = !failure.empty();
 }
 
 bool KeyValueStore::flush(double seconds) {

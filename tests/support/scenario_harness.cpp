@@ -63,17 +63,38 @@ ScenarioRun runScenario(const std::string& name, const std::string& script,
     std::filesystem::create_directories(run.dir);
     std::ofstream(run.dir / "script.txt") << script;
     std::string dataDir = options.dataDir.empty() ? (run.dir / "data").string() : options.dataDir;
-    std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ") +
-                          quote(HD_GAME_BINARY) + (options.windowed ? "" : " --headless") +
-                          " --script " + quote((run.dir / "script.txt").string()) + " --trace " +
-                          quote((run.dir / "trace.jsonl").string()) + " --data-dir " +
-                          quote(dataDir);
     // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
+    std::string command("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout --verbose -k 5 ");
+    command.append(std::to_string(options.timeoutSeconds))
+        .append(" ")
+        .append(quote(HD_GAME_BINARY))
+        .append(options.windowed ? "" : " --headless")
+        .append(" --script ")
+        .append(quote((run.dir / "script.txt").string()))
+        .append(" --trace ")
+        .append(quote((run.dir / "trace.jsonl").string()))
+        .append(" --data-dir ")
+        .append(quote(dataDir));
     for (auto& a : options.extraArgs)
         command.append(" ").append(quote(a));
     command.append(" 2> ").append(quote((run.dir / "stderr.txt").string()));
     int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    bool reported = false;
+    std::ifstream errors(run.dir / "stderr.txt");
+    for (std::string line; std::getline(errors, line);) {
+        // timeout(1) says so on stderr when it has to stop the run.
+        if (line.starts_with("timeout: sending signal"))
+            run.hung = true;
+        bool report = line.find("Sanitizer") != std::string::npos ||
+                      line.find("runtime error:") != std::string::npos;
+        EXPECT_FALSE(report && !reported)
+            << name << ": " << line << " (see " << (run.dir / "stderr.txt") << ")";
+        reported |= report;
+    }
+    if (run.hung)
+        run.status = -1;
+    EXPECT_FALSE(run.hung) << name << ": still running after " << options.timeoutSeconds << " s";
     std::ifstream in(run.dir / "trace.jsonl");
     for (std::string line; std::getline(in, line);) {
         auto parsed = nlohmann::json::parse(line, nullptr, false);

@@ -13,7 +13,8 @@
 namespace hdtest {
 
 struct ScenarioRun {
-    int status = -1;
+    int status = -1;   // the exit status; -1 when killed by a signal
+    bool hung = false; // killed after the run's time ran out
     std::vector<nlohmann::json> lines;
     std::filesystem::path dir; // holds the script, trace, data folder and screenshots
 
@@ -36,10 +37,11 @@ struct ScenarioOptions {
     std::vector<std::string> extraArgs;
     bool allowMissingFiles = false; // only for tests about missing files
     bool windowed = false; // a window on SDL's dummy video driver, in real time, not --headless
+    double timeoutSeconds = 300; // a run still going after this is killed and fails
 };
 
 // Runs the game with a script, headless unless asked otherwise; the run's folder is kept under the
-// build's test output.
+// build's test output. A run that hangs, or whose stderr holds a sanitizer report, fails the test.
 ScenarioRun runScenario(const std::string& name, const std::string& script,
                         const ScenarioOptions& options = {});
 

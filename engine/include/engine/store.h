@@ -95,7 +95,7 @@ private:
     bool readFile(const std::string& key, std::optional<Value>& out) const;
     bool read(const std::string& key, Value& out) const;
     bool write(const std::string& key, std::optional<Value> value);
-    // Logs, on the main thread, each change between writes failing and going through.
+    // Logs, on the main thread, when writes start failing and when they go through again.
     void reportWriter();
 
     bool open_ = false;
@@ -111,7 +111,7 @@ private:
     // Keys whose latest write is still on its way, with that write's number.
     mutable std::unordered_map<std::string, std::uint64_t> unwritten_;
     std::uint64_t lastWrite_ = 0;
-    int reportedChanges_ = 0;
+    bool reportedFailing_ = false;
     mutable bool readFailing_ = false;
 };
 

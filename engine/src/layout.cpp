@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace hd {
@@ -21,6 +22,13 @@ constexpr int kVersion = 1;
 // Frames this close to a whole frame count as that frame, so a step of 1/30 s at
 // 60 fps lands on the keyed frames despite float rounding.
 constexpr double kFrameSnap = 1e-4;
+// Beyond these a file is taken for broken rather than followed: nodes nested deeper would
+// take the building and every walk over the tree down a stack as deep, and frame numbers
+// further out break the arithmetic between keys.
+constexpr int kMaxDepth = 64;
+constexpr int kMaxFrame = 1000000;
+constexpr double kMaxFrameRate = 1000;
+constexpr int kMaxZ = 1000000;
 
 // Reads a layout document; logs and returns nothing when it is missing or malformed.
 std::optional<json> readDocument(const std::string& file) {
@@ -127,7 +135,21 @@ uint8_t toOpacity(double value) {
     return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
 }
 
-std::unique_ptr<Node> buildNode(const json& def, const std::string& file) {
+// What building one file has to know across the whole tree.
+struct BuildContext {
+    const std::string& file;
+    bool tooDeep = false; // already said once
+};
+
+std::unique_ptr<Node> buildNode(const json& def, BuildContext& context, int depth) {
+    const std::string& file = context.file;
+    if (depth > kMaxDepth) {
+        if (!context.tooDeep)
+            HD_LOGW(kTag, "layout file %s: nodes nested deeper than %d levels are left out",
+                    file.c_str(), kMaxDepth);
+        context.tooDeep = true;
+        return nullptr;
+    }
     if (!def.is_object()) {
         HD_LOGW(kTag, "layout file %s: a node is not a JSON object", file.c_str());
         return nullptr;
@@ -176,15 +198,19 @@ std::unique_ptr<Node> buildNode(const json& def, const std::string& file) {
     if (auto g = f.number("globalZ"))
         node->setGlobalZOrder(static_cast<float>(*g));
     int z = 0;
-    if (auto zv = f.number("z"))
-        z = static_cast<int>(*zv);
+    if (auto zv = f.number("z")) {
+        if (std::abs(*zv) <= kMaxZ)
+            z = static_cast<int>(*zv);
+        else
+            f.bad("z", "a number from -1000000 to 1000000");
+    }
     node->setLocalZOrder(z);
     if (const json* children = f.find("children")) {
         if (!children->is_array()) {
             f.bad("children", "an array of nodes");
         } else {
             for (const json& childDef : *children) {
-                auto child = buildNode(childDef, file);
+                auto child = buildNode(childDef, context, depth + 1);
                 if (!child)
                     continue;
                 int childZ = child->localZOrder();
@@ -227,6 +253,15 @@ std::optional<Vec2> parseKeyValue(TimelineProperty property, const json& v) {
     return std::nullopt;
 }
 
+// A frame number from 0 to kMaxFrame, whatever kind of JSON number holds it.
+bool inFrameRange(const json& v) {
+    if (v.is_number_unsigned())
+        return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMaxFrame);
+    if (v.is_number_integer())
+        return v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= kMaxFrame;
+    return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= kMaxFrame;
+}
+
 void readTrack(Timeline& timeline, const json& def, const std::string& file) {
     if (!def.is_object()) {
         HD_LOGW(kTag, "layout file %s: a track is not a JSON object", file.c_str());
@@ -259,6 +294,14 @@ void readTrack(Timeline& timeline, const json& def, const std::string& file) {
                     propertyName.c_str(), track.node.c_str());
             continue;
         }
+        if (!inFrameRange(*frame)) {
+            HD_LOGW(kTag,
+                    "layout file %s: keyframe at frame %s in the %s track of \"%s\" is outside "
+                    "frames 0 to %d; left out",
+                    file.c_str(), frame->dump().c_str(), propertyName.c_str(), track.node.c_str(),
+                    kMaxFrame);
+            continue;
+        }
         track.keys.push_back({frame->get<int>(), *parsed});
     }
     timeline.addTrack(std::move(track));
@@ -270,8 +313,13 @@ void readTimeline(Timeline& timeline, const json& def, const std::string& file) 
         return;
     }
     Fields f(def, file);
-    if (auto fps = f.number("fps"))
-        timeline.setFrameRate(static_cast<float>(*fps));
+    if (auto fps = f.number("fps")) {
+        if (*fps > 0 && *fps <= kMaxFrameRate)
+            timeline.setFrameRate(static_cast<float>(*fps));
+        else
+            HD_LOGW(kTag, "layout file %s: frame rate %g is outside 0 to %g; using %g",
+                    file.c_str(), *fps, kMaxFrameRate, double(timeline.frameRate()));
+    }
     if (const json* animations = f.find("animations")) {
         if (!animations->is_array()) {
             f.bad("animations", "an array");
@@ -286,6 +334,12 @@ void readTimeline(Timeline& timeline, const json& def, const std::string& file) 
                 if (!name || !start || !end) {
                     HD_LOGW(kTag, "layout file %s: an animation needs a name, start and end",
                             file.c_str());
+                    continue;
+                }
+                if (!inFrameRange(a["start"]) || !inFrameRange(a["end"])) {
+                    HD_LOGW(kTag,
+                            "layout file %s: animation \"%s\" is outside frames 0 to %d; left out",
+                            file.c_str(), name->c_str(), kMaxFrame);
                     continue;
                 }
                 timeline.addAnimation(
@@ -314,7 +368,7 @@ Vec2 sample(const TimelineTrack& track, double frame) {
     auto prev = next - 1;
     if (track.property == TimelineProperty::Visible)
         return prev->value;
-    double t = (frame - prev->frame) / double(next->frame - prev->frame);
+    double t = (frame - prev->frame) / (double(next->frame) - prev->frame);
     return lerp(prev->value, next->value, static_cast<float>(t));
 }
 
@@ -329,7 +383,8 @@ std::unique_ptr<Node> loadLayout(const std::string& file) {
         HD_LOGW(kTag, "layout file %s has no \"root\"", file.c_str());
         return std::make_unique<Node>();
     }
-    auto node = buildNode(*root, file);
+    BuildContext context{file};
+    auto node = buildNode(*root, context, 0);
     return node ? std::move(node) : std::make_unique<Node>();
 }
 
@@ -456,7 +511,7 @@ void Timeline::update(float dt) {
         frame_ = whole;
     if (frame_ >= end_) {
         if (loop_) {
-            frame_ = start_ + std::fmod(frame_ - start_, double(end_ - start_));
+            frame_ = start_ + std::fmod(frame_ - start_, double(end_) - start_);
         } else {
             frame_ = end_;
             playing_ = false;

@@ -43,8 +43,13 @@ TexturePtr TextureCache::get(const std::string& name) {
     auto path = files::resolve(name);
     SDL_Surface* loaded = path ? IMG_Load(path->c_str()) : nullptr;
     if (!loaded) {
-        if (reportedMissing_.insert(name).second)
-            HD_LOGW("assets", "missing file %s", name.c_str());
+        // A picture that is there but does not decode is told apart from one that is not there.
+        if (reportedMissing_.insert(name).second) {
+            if (path)
+                HD_LOGW("assets", "cannot decode %s: %s", name.c_str(), IMG_GetError());
+            else
+                HD_LOGW("assets", "missing file %s", name.c_str());
+        }
         return nullptr;
     }
     // One pixel layout for every picture keeps the software renderer's blits simple.

@@ -419,6 +419,79 @@ TEST_F(LayoutTest, BadTimelineEntriesAreSkipped) {
     EXPECT_EQ(timeline->lastFrame(), 4);
 }
 
+// Nodes nested `depth` levels below the root, each the only child of the one above.
+std::string nestedLayout(int depth) {
+    std::string text = R"({"format": "hd-layout", "root": {"name": "n0")";
+    for (int i = 1; i <= depth; ++i)
+        text += R"(, "children": [{"name": "n)" + std::to_string(i) + "\"";
+    for (int i = 1; i <= depth; ++i)
+        text += "}]";
+    return text + "}}";
+}
+
+int treeDepth(const Node* node) {
+    int depth = 0;
+    while (!node->children().empty()) {
+        node = node->children().front().get();
+        ++depth;
+    }
+    return depth;
+}
+
+TEST_F(LayoutTest, HostileNumbersAndNestingAreBoundedWithAWarningNamingTheFile) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* warning;
+    };
+    const std::string track = R"("tracks": [{"node": "r", "property": "position", "keys": [)";
+    const Case cases[] = {
+        {"deep.csb", nestedLayout(50000),
+         "assets: layout file deep.csb: nodes nested deeper than 64 levels are left out"},
+        {"negative.csb",
+         R"({"format": "hd-layout", "root": {"name": "r"}, "timeline": {)" + track +
+             R"({"frame": -2, "value": [0, 0]}, {"frame": 10, "value": [10, 0]}]}]}})",
+         "assets: layout file negative.csb: keyframe at frame -2 in the position track of \"r\" "
+         "is outside frames 0 to 1000000; left out"},
+        {"huge.csb",
+         R"({"format": "hd-layout", "root": {"name": "r"}, "timeline": {)" + track +
+             R"({"frame": 0, "value": [0, 0]}, {"frame": 2147483647, "value": [10, 0]}]}]}})",
+         "assets: layout file huge.csb: keyframe at frame 2147483647 in the position track of "
+         "\"r\" is outside frames 0 to 1000000; left out"},
+        {"unsigned.csb",
+         R"({"format": "hd-layout", "root": {"name": "r"}, "timeline": {)" + track +
+             R"({"frame": 18446744073709551615, "value": [0, 0]}, {"frame": 3, "value": [1, 1]}]}]}})",
+         "assets: layout file unsigned.csb: keyframe at frame 18446744073709551615 in the "
+         "position track of \"r\" is outside frames 0 to 1000000; left out"},
+        {"animation.csb",
+         R"({"format": "hd-layout", "root": {"name": "r"}, "timeline": {"animations": [
+             {"name": "far", "start": 0, "end": 1e12}, {"name": "ok", "start": 0, "end": 10}]}})",
+         "assets: layout file animation.csb: animation \"far\" is outside frames 0 to 1000000; "
+         "left out"},
+        {"fps.csb", R"({"format": "hd-layout", "root": {"name": "r"}, "timeline": {"fps": 1e300}})",
+         "assets: layout file fps.csb: frame rate 1e+300 is outside 0 to 1000; using 60"},
+        {"z.csb", R"({"format": "hd-layout", "root": {"name": "r", "children": [{"z": 1e300}]}})",
+         "assets: layout file z.csb: field \"z\" should be a number from -1000000 to 1000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(root_ / c.name, c.text);
+        logs_.clear();
+        Node* root = nullptr;
+        Timeline* timeline = addToScene(c.name, &root);
+        ASSERT_NE(timeline, nullptr);
+        timeline->gotoFrameAndPlay(0, timeline->lastFrame(), true);
+        ticks(12);
+        EXPECT_LE(treeDepth(root), 64 + 1) << "the timeline counts as one more level";
+        EXPECT_LE(timeline->lastFrame(), 1000000);
+        EXPECT_TRUE(warned(c.warning))
+            << (logs_.warnings().empty() ? "no warning" : logs_.warnings().front());
+        EXPECT_LE(logs_.warnings().size(), 1u) << "one warning, not one per node";
+        root->removeFromParent();
+        ticks(1);
+    }
+}
+
 TEST_F(LayoutTest, NodeFieldsMapOntoTheTree) {
     writeText(root_ / "fields.csb", R"({"format": "hd-layout", "version": 1, "root": {
       "name": "r", "size": [40, 30], "anchor": [0, 1], "scale": [2, 0.5], "rotation": 45,

@@ -7,6 +7,9 @@
 #include "engine/menu.h"
 #include "engine/textures.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace hd;
 
 namespace {
@@ -148,6 +151,32 @@ TEST_F(NodeTest, PictureCacheRemoveAllKeepsLiveSpritesDrawable) {
     long missing = std::count(assetLines.begin(), assetLines.end(), "missing file nothere.png");
     EXPECT_EQ(empty->contentSize(), (Size{0, 0}));
     EXPECT_EQ(missing, 1);
+}
+
+TEST_F(NodeTest, APictureThatIsThereButDoesNotDecodeIsNotCalledMissing) {
+    {
+        std::ofstream(assets.path() / "text.png") << "this is no picture";
+        hdtest::writePng(assets.path() / "whole.png", 8, 8);
+        std::ifstream whole(assets.path() / "whole.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(whole)), {});
+        std::ofstream(assets.path() / "cut.png", std::ios::binary) << bytes.substr(0, 40);
+    }
+    const std::pair<const char*, const char*> cases[] = {
+        {"absent.png", "missing file absent.png"},
+        {"text.png", "cannot decode text.png: "},
+        {"cut.png", "cannot decode cut.png: "},
+    };
+    for (auto [name, line] : cases) {
+        SCOPED_TRACE(name);
+        hdtest::LogCapture logs;
+        EXPECT_EQ(Sprite::create(name)->contentSize(), (Size{0, 0}));
+        auto assetLines = logs.texts("assets");
+        ASSERT_EQ(assetLines.size(), 1u);
+        EXPECT_EQ(assetLines[0].rfind(line, 0), 0u) << assetLines[0];
+        if (std::string_view(line).ends_with(": ")) {
+            EXPECT_GT(assetLines[0].size(), std::string(line).size()) << "no reason given";
+        }
+    }
 }
 
 TEST_F(NodeTest, SearchFoldersAreTriedInOrderAfterTheRoot) {

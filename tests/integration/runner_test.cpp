@@ -3,6 +3,7 @@
 // script errors.
 #include "support/engine_fixture.h"
 
+#include "engine/actions.h"
 #include "engine/app.h"
 #include "engine/audio.h"
 #include "engine/files.h"
@@ -16,6 +17,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace hd;
 
@@ -291,4 +295,173 @@ TEST_F(RunnerTest, F11AndAltEnterSwitchFullscreenAndStayOutOfTheGame) {
     ASSERT_EQ(runApplication(app, o), 0);
     EXPECT_EQ(app.fullscreen, (std::vector<bool>{true, false}));
     EXPECT_EQ(app.heard, (std::vector<std::string>{"Back", "other"}));
+}
+
+TEST_F(RunnerTest, AbsurdOrNonFiniteNumbersAreScriptErrorsNamingTheLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wait 1e300\n", "line 1: bad arguments for 'wait' (seconds from 0 to 86400)"},
+        {"wait inf\n", "line 1: bad arguments for 'wait'"},
+        {"wait nan\n", "line 1: bad arguments for 'wait'"},
+        {"wait 0.1\nwait 100000000000000000000000000000\n", "line 2: bad arguments for 'wait'"},
+        {"wait 1e9\n", "line 1: bad arguments for 'wait'"},
+        {"wait -1\n", "line 1: bad arguments for 'wait'"},
+        {"idle inf\n", "line 1: bad arguments for 'idle'"},
+        {"drag 0 0 10 10 2147483647\n",
+         "line 1: bad arguments for 'drag' (FROM TO STEPS: a point is X Y (each within 100000 of "
+         "0) or @NAME, steps a whole number from 0 to 100000)"},
+        {"drag 0 0 10 10 1e300\n", "line 1: bad arguments for 'drag'"},
+        {"drag 0 0 10 10 2.5\n", "line 1: bad arguments for 'drag'"},
+        {"tap inf 3\n", "line 1: bad arguments for 'tap'"},
+        {"tap 1e7 0\n", "line 1: bad arguments for 'tap'"},
+        {"move 10 nan\n", "line 1: bad arguments for 'move'"},
+    };
+    for (auto [script, message] : cases) {
+        SCOPED_TRACE(script);
+        hdtest::LogCapture logs;
+        EXPECT_EQ(run(script), 2);
+        auto lines = logs.texts("runner");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(message), std::string::npos) << lines.back();
+    }
+}
+
+namespace {
+
+// The test app, ending itself after a few frames whatever the script still asks for.
+class QuittingApp : public TestApp {
+public:
+    bool applicationDidFinishLaunching() override {
+        TestApp::applicationDidFinishLaunching();
+        Director::instance().runningScene()->runAction(
+            sequence(delayTime(0.3), callFunc([] { endProcess(0); })));
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(RunnerTest, TheLongestWaitAndDragRunAsTheyGoWithoutExpandingInMemory) {
+    // The longest wait the runner takes is 2.6 million frames, and a stamped frame may lie as
+    // far ahead; laid out in memory before they ran, they took hundreds of megabytes. Each script
+    // runs in a child, so the peak memory seen is its own.
+    for (const char* script :
+         {"wait 86400\n", "drag 0 0 900 600 100000\nwait 86400\n", "at 2592000 down 5 5\n"}) {
+        SCOPED_TRACE(script);
+        std::ofstream(assets.path() / "long.txt") << script;
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setLogToStderr(false);
+            RunOptions o;
+            o.headless = true;
+            o.script = (assets.path() / "long.txt").string();
+            o.assets = assets.path().string();
+            o.dataDir = (assets.path() / "data").string();
+            rusage before{}, after{};
+            getrusage(RUSAGE_SELF, &before);
+            QuittingApp app;
+            long result[2] = {runApplication(app, o), 0};
+            getrusage(RUSAGE_SELF, &after);
+            result[1] = after.ru_maxrss - before.ru_maxrss; // kilobytes
+            (void)!::write(report[1], result, sizeof result);
+            _exit(0);
+        }
+        ::close(report[1]);
+        long result[2] = {-1, -1};
+        EXPECT_EQ(::read(report[0], result, sizeof result), static_cast<ssize_t>(sizeof result));
+        ::close(report[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_EQ(result[0], 0) << "the app's own end is a clean one";
+        EXPECT_LT(result[1], 50 * 1024) << "kilobytes more at the peak";
+    }
+}
+
+TEST_F(RunnerTest, ScriptsWithAByteOrderMarkRunAndAFolderIsNoScript) {
+    std::ofstream(assets.path() / "script.txt") << "\xEF\xBB\xBFwait 0.5\ntap @button\n";
+    RunOptions o;
+    o.headless = true;
+    o.script = (assets.path() / "script.txt").string();
+    o.trace = (assets.path() / "trace.jsonl").string();
+    o.assets = assets.path().string();
+    o.dataDir = (assets.path() / "data").string();
+    TestApp app;
+    EXPECT_EQ(runApplication(app, o), 0);
+    EXPECT_EQ(ofType("effect").size(), 1u) << "the first command ran";
+
+    hdtest::LogCapture logs;
+    o.script = assets.path().string();
+    EXPECT_EQ(runApplication(app, o), 2);
+    auto lines = logs.texts("runner");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("it is a folder"), std::string::npos) << lines.back();
+}
+
+TEST_F(RunnerTest, OutputThatCannotBeWrittenIsAnErrorWithStatusTwo) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string trace;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"screenshot", "wait 0.1\nscreenshot /no/such/folder/shot.png\nwait 0.1\n",
+         (assets.path() / "trace.jsonl").string(),
+         "line 2: cannot write screenshot /no/such/folder/shot.png"},
+        {"trace", "wait 0.1\n", "/dev/full", "cannot write trace /dev/full: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(assets.path() / "script.txt") << c.script;
+        RunOptions o;
+        o.headless = true;
+        o.script = (assets.path() / "script.txt").string();
+        o.trace = c.trace;
+        o.assets = assets.path().string();
+        o.dataDir = (assets.path() / "data").string();
+        hdtest::LogCapture logs;
+        TestApp app;
+        EXPECT_EQ(runApplication(app, o), 2);
+        auto lines = logs.texts("runner");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(c.message), std::string::npos) << lines.back();
+    }
+}
+
+TEST(RunOptionsTest, SizeIsWidthByHeightWithinWhatARendererCanMake) {
+    const std::pair<const char*, bool> cases[] = {
+        {"960x640", true},
+        {"1x1", true},
+        {"16384x16384", true},
+        {"960x640junk", false},
+        {"99999999999x640", false},
+        {"46341x46341", false},
+        {"16385x640", false},
+        {"0x640", false},
+        {"-960x640", false},
+        {"+960x640", false},
+        {" 960x640", false},
+        {"960 x640", false},
+        {"960x", false},
+        {"x640", false},
+        {"960X640", false},
+        {"960x640x2", false},
+        {"", false},
+    };
+    for (auto [size, good] : cases) {
+        SCOPED_TRACE(size);
+        std::string error;
+        auto o = parseRunOptions({"--size", size}, RunOptions{}, error);
+        EXPECT_EQ(o.has_value(), good) << error;
+        if (!good) {
+            EXPECT_NE(error.find("bad --size"), std::string::npos) << error;
+        }
+    }
+    std::string error;
+    auto o = parseRunOptions({"--size", "1280x720"}, RunOptions{}, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->width, 1280);
+    EXPECT_EQ(o->height, 720);
 }

@@ -67,7 +67,7 @@ ScenarioRun runScenario(const std::string& name, const std::string& script,
     std::string command("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout --verbose -k 5 ");
     command.append(std::to_string(options.timeoutSeconds))
         .append(" ")
-        .append(quote(HD_GAME_BINARY))
+        .append(quote(options.binary.empty() ? HD_GAME_BINARY : options.binary))
         .append(options.windowed ? "" : " --headless")
         .append(" --script ")
         .append(quote((run.dir / "script.txt").string()))

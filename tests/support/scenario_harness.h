@@ -34,6 +34,7 @@ struct ScenarioRun {
 
 struct ScenarioOptions {
     std::string dataDir; // empty: a fresh folder inside the run's folder
+    std::string binary;  // empty: the game; else a program taking the game's options
     std::vector<std::string> extraArgs;
     bool allowMissingFiles = false; // only for tests about missing files
     bool windowed = false; // a window on SDL's dummy video driver, in real time, not --headless

@@ -1,0 +1,166 @@
+// The monkey: the game itself, played by a seeded random player instead of a script.
+// Each command is chosen when the one before has run, from what is on screen then:
+// taps on named nodes (the frame buttons that walk the scene chain most of all), taps
+// anywhere, drags, lone touches, the Back key, screenshots and dumps, and waits between.
+// It runs through the same runner, exit and teardown as the game, so a crash, a sanitizer
+// report, a hang or a long frame shows in its exit status, its stderr or its trace.
+//
+//   hd-monkey --seed N --events N [--shot FILE] [any option of the game]
+#include "app/GameApplication.h"
+#include "promo/Promotion.h"
+
+#include "engine/app.h"
+#include "engine/director.h"
+#include "engine/scenario.h"
+
+#include <charconv>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Named nodes weighed up, so that the walk keeps moving along the chain of scenes.
+double weightOf(const std::string& name) {
+    if (name == "nextItem" || name == "playButton" || name == "homeItem")
+        return 6;
+    if (name == "backItem")
+        return 2;
+    // Quitting ends the life, so it comes now and then rather than at every popup.
+    if (name == "yes")
+        return 0.4;
+    return 1;
+}
+
+// Every visible named node of the scene the player sees, with its centre.
+void collect(hd::Node* node, std::vector<std::pair<std::string, hd::Vec2>>& out) {
+    if (!node->isVisibleInTree())
+        return;
+    if (!node->name().empty()) {
+        hd::Rect box =
+            hd::transformRect({{0, 0}, node->contentSize()}, node->nodeToWorldTransform());
+        hd::Vec2 c = box.center();
+        if (c.x >= 0 && c.x <= 960 && c.y >= 0 && c.y <= 640)
+            out.emplace_back(node->name(), c);
+    }
+    for (hd::Node* child : node->sortedChildren())
+        collect(child, out);
+}
+
+class Monkey {
+public:
+    Monkey(unsigned seed, long events, std::string shot)
+        : rng_(seed), left_(events), shot_(std::move(shot)) {}
+
+    std::optional<hd::ScriptCommand> next() {
+        if (left_-- <= 0)
+            return std::nullopt;
+        using Kind = hd::ScriptCommand::Kind;
+        hd::ScriptCommand c;
+        c.line = ++count_;
+        int roll = uniform(0, 99);
+        if (roll < 40) {
+            c.kind = Kind::Tap;
+            c.from.position = target();
+        } else if (roll < 50) {
+            c.kind = Kind::Tap;
+            c.from.position = anywhere();
+        } else if (roll < 62) {
+            c.kind = Kind::Drag;
+            c.from.position = roll < 58 ? target() : anywhere();
+            c.to.position = anywhere();
+            c.steps = uniform(1, 20);
+        } else if (roll < 65) {
+            Kind lone[] = {Kind::Down, Kind::Move, Kind::Up};
+            c.kind = lone[uniform(0, 2)];
+            c.from.position = anywhere();
+        } else if (roll < 69) {
+            c.kind = Kind::Back;
+        } else if (roll < 70 && !shot_.empty()) {
+            c.kind = Kind::Screenshot;
+            c.argument = shot_;
+        } else if (roll < 71) {
+            c.kind = Kind::Dump;
+        } else {
+            c.kind = Kind::Wait;
+            c.seconds = roll < 95 ? uniform(1, 30) / 30.0 : uniform(30, 120) / 30.0;
+        }
+        return c;
+    }
+
+private:
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+
+    hd::Vec2 anywhere() {
+        return {static_cast<float>(uniform(0, 960)), static_cast<float>(uniform(0, 640))};
+    }
+
+    // The centre of a named node on screen, a little off it now and then.
+    hd::Vec2 target() {
+        auto& director = hd::Director::instance();
+        hd::Scene* scene = director.inTransition() ? director.nextScene() : director.runningScene();
+        std::vector<std::pair<std::string, hd::Vec2>> named;
+        if (scene)
+            collect(scene, named);
+        if (named.empty())
+            return anywhere();
+        std::vector<double> weights;
+        for (auto& [name, centre] : named)
+            weights.push_back(weightOf(name));
+        std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+        hd::Vec2 at = named[pick(rng_)].second;
+        return {at.x + uniform(-8, 8), at.y + uniform(-8, 8)};
+    }
+
+    std::mt19937 rng_;
+    long left_;
+    std::string shot_;
+    int count_ = 0;
+};
+
+bool number(const std::string& text, long& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    long seed = 1, events = 1000;
+    std::string shot;
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool takesValue = a == "--seed" || a == "--events" || a == "--shot";
+        if (takesValue && i + 1 >= argc) {
+            std::fprintf(stderr, "%s needs a value\n", a.c_str());
+            return 2;
+        }
+        if ((a == "--seed" && !number(argv[++i], seed)) ||
+            (a == "--events" && !number(argv[++i], events))) {
+            std::fprintf(stderr, "bad %s %s\n", a.c_str(), argv[i]);
+            return 2;
+        }
+        if (a == "--shot")
+            shot = argv[++i];
+        else if (!takesValue)
+            rest.push_back(a);
+    }
+    hd::RunOptions defaults;
+    defaults.assets = HD_DEFAULT_ASSET_ROOT;
+    defaults.headless = true;
+    std::string error;
+    auto options = hd::parseRunOptions(rest, defaults, error);
+    if (!options) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (!options->feedUrl.empty())
+        Promotion::setFeedAddress(options->feedUrl);
+    Monkey monkey(static_cast<unsigned>(seed), events, shot);
+    options->script.clear();
+    options->scriptSource = [&monkey] { return monkey.next(); };
+    helpingDayNativeInit(nullptr);
+    return hd::runApplication(*GameApplication::instance(), *options);
+}

@@ -1,7 +1,8 @@
 // Forty store writes in one frame, as the promotion handlers write them (names and links
-// of the more-apps feed, completion flags), each its own committed transaction. The store
-// lives in a folder under the working directory, on the same kind of disk as the game's
-// writable folder (not a RAM-backed /tmp).
+// of the more-apps feed, completion flags): what they cost the frame, where they are only
+// kept and queued, and what it takes until they are on the disk (one flush, the writer's
+// commit). The store lives in a folder under the working directory, on the same kind of
+// disk as the game's writable folder (not a RAM-backed /tmp).
 #include "engine/log.h"
 #include "engine/store.h"
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-void fortyWrites(benchmark::State& state, hd::StoreSync sync) {
+void fortyWrites(benchmark::State& state, hd::StoreSync sync, bool toDisk) {
     hd::setLogToStderr(false);
     auto dir = std::filesystem::current_path() / ("store-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -31,6 +32,8 @@ void fortyWrites(benchmark::State& state, hd::StoreSync sync) {
                               frame % 2 == 0);
             }
             store.setBool("downloadmoreapps", false);
+            if (toDisk)
+                store.flush(10);
         }
         state.counters["writes_per_frame"] = 40;
         state.counters["per_write_us"] = benchmark::Counter(
@@ -40,16 +43,20 @@ void fortyWrites(benchmark::State& state, hd::StoreSync sync) {
     std::filesystem::remove_all(dir);
 }
 
-void BM_StoreFortyWritesNormal(benchmark::State& state) {
-    fortyWrites(state, hd::StoreSync::Normal);
+void BM_StoreFortyWritesFrame(benchmark::State& state) {
+    fortyWrites(state, hd::StoreSync::Normal, false);
 }
-void BM_StoreFortyWritesFull(benchmark::State& state) {
-    fortyWrites(state, hd::StoreSync::Full);
+void BM_StoreFortyWritesToDiskNormal(benchmark::State& state) {
+    fortyWrites(state, hd::StoreSync::Normal, true);
+}
+void BM_StoreFortyWritesToDiskFull(benchmark::State& state) {
+    fortyWrites(state, hd::StoreSync::Full, true);
 }
 
 } // namespace
 
-BENCHMARK(BM_StoreFortyWritesNormal)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StoreFortyWritesFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreFortyWritesFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StoreFortyWritesToDiskNormal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreFortyWritesToDiskFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

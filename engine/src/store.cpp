@@ -138,13 +138,17 @@ public:
 
     // Queues one write; main thread only (it also starts the thread on first use).
     void enqueue(Op op) {
+        bool first;
         {
             std::lock_guard lock(mutex_);
+            first = queue_.empty();
             queue_.push_back(std::move(op));
         }
         if (!thread_.joinable())
             thread_ = std::thread([this] { run(); });
-        wake_.notify_one();
+        // The writer takes the whole queue at once, so only the first write wakes it.
+        if (first)
+            wake_.notify_one();
     }
 
     // The number of the last write known to be on the disk.
@@ -177,6 +181,8 @@ public:
         std::lock_guard lock(mutex_);
         return failure_;
     }
+    // The same question, cheap enough to ask on every write.
+    bool failing() const { return failing_.load(std::memory_order_relaxed); }
 
 private:
     void run() {
@@ -206,10 +212,12 @@ private:
                 batch.clear();
                 rest = kFirstRetry;
                 failure_.clear();
+                failing_ = false;
                 done_.notify_all();
             } else {
                 rest = std::min(rest * 2, kLongestRetry);
                 failure_ = why.empty() ? "unknown error" : why;
+                failing_ = true;
                 if (last)
                     break;
             }
@@ -253,6 +261,7 @@ private:
     std::uint64_t hurryThrough_ = 0;
     bool stopping_ = false;
     std::string failure_;
+    std::atomic<bool> failing_{false};
     std::atomic<std::uint64_t> committed_{0};
     std::thread thread_;
 };
@@ -284,7 +293,6 @@ void KeyValueStore::close() {
     }
     closeFile();
     known_.clear();
-    unwritten_.clear();
     lastWrite_ = 0;
     reportedFailing_ = false;
     readFailing_ = false;
@@ -421,23 +429,20 @@ bool KeyValueStore::readFile(const std::string& key, std::optional<Value>& out) 
 bool KeyValueStore::read(const std::string& key, Value& out) const {
     if (!open_)
         return false;
-    if (writer_) {
-        auto pending = unwritten_.find(key);
-        bool onTheWay = pending != unwritten_.end() && pending->second > writer_->committed();
-        if (pending != unwritten_.end() && !onTheWay)
-            unwritten_.erase(pending);
+    auto it = known_.find(key);
+    // The file answers unless this key's latest write is still on its way there.
+    if (writer_ && (it == known_.end() || it->second.write <= writer_->committed())) {
         std::optional<Value> found;
-        if (!onTheWay && readFile(key, found)) {
-            known_[key] = found;
+        if (readFile(key, found)) {
             if (found)
                 out = *found;
-            return found.has_value();
+            known_[key] = {std::move(found), 0};
+            return known_[key].value.has_value();
         }
     }
-    auto it = known_.find(key);
-    if (it == known_.end() || !it->second)
+    if (it == known_.end() || !it->second.value)
         return false;
-    out = *it->second;
+    out = *it->second.value;
     return true;
 }
 
@@ -446,9 +451,10 @@ bool KeyValueStore::write(const std::string& key, std::optional<Value> value) {
         HD_LOGE(kTag, "writing %s failed: the store is closed", key.c_str());
         return false;
     }
-    known_[key] = value;
+    Known& known = known_[key];
+    known.value = value;
     if (writer_) {
-        unwritten_[key] = ++lastWrite_;
+        known.write = ++lastWrite_;
         writer_->enqueue({key, std::move(value), lastWrite_});
         reportWriter();
     }
@@ -456,6 +462,8 @@ bool KeyValueStore::write(const std::string& key, std::optional<Value> value) {
 }
 
 void KeyValueStore::reportWriter() {
+    if (writer_->failing() == reportedFailing_)
+        return;
     std::string failure = writer_->failure();
     if (!failure.empty() && !reportedFailing_)
         HD_LOGE(kTag,
@@ -472,8 +480,6 @@ bool KeyValueStore::flush(double seconds) {
         return true;
     bool written = writer_->flush(lastWrite_, seconds);
     reportWriter();
-    if (written)
-        unwritten_.clear();
     return written;
 }
 

@@ -104,12 +104,15 @@ private:
     sqlite3* reader_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
     std::unique_ptr<Writer> writer_;
-    // The latest value the game wrote or read for each key it touched (empty: removed).
-    // In memory it is the whole store; on a file it answers for writes not yet committed
-    // and for reads while another process keeps the file locked.
-    mutable std::unordered_map<std::string, std::optional<Value>> known_;
-    // Keys whose latest write is still on its way, with that write's number.
-    mutable std::unordered_map<std::string, std::uint64_t> unwritten_;
+    // The latest value the game wrote or read for each key it touched (empty: removed),
+    // with the number of the key's latest write (0 if only read). In memory it is the whole
+    // store; on a file it answers for writes not yet committed and for reads while another
+    // process keeps the file locked.
+    struct Known {
+        std::optional<Value> value;
+        std::uint64_t write = 0;
+    };
+    mutable std::unordered_map<std::string, Known> known_;
     std::uint64_t lastWrite_ = 0;
     bool reportedFailing_ = false;
     mutable bool readFailing_ = false;

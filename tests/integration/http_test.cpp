@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -310,7 +312,12 @@ TEST_F(HttpTest, ConnectTimeoutReachesOnlyRequestsSentAfterIt) {
     ASSERT_TRUE(pumpUntil(
         queue, [&] { return earlyFailedAt && lateFailedAt; }, 8));
     EXPECT_LT(*lateFailedAt, 1.5) << lateError;
-    EXPECT_NE(lateError.find("connect"), std::string::npos) << lateError;
+    // libcurl words it "Failed to connect ..." or, when its own timer ends the connect,
+    // "Connection timeout after 300 ms".
+    std::string lower = lateError;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_NE(lower.find("connect"), std::string::npos) << lateError;
     EXPECT_GT(*earlyFailedAt, 2.0);
 }
 

@@ -62,8 +62,8 @@ void serveFeed(hd::test::LocalHttpServer& server) {
 } // namespace
 
 TEST(Monkey, RandomPlayOverTheChainNeverCrashesHangsHoldsAFrameOrLeavesAMess) {
-    const long lives = fromEnvironment("HD_MONKEY_LIVES", 8);
-    const long events = fromEnvironment("HD_MONKEY_EVENTS", 2500);
+    const long lives = fromEnvironment("HD_MONKEY_LIVES", 16);
+    const long events = fromEnvironment("HD_MONKEY_EVENTS", 4000);
     const long seed = fromEnvironment("HD_MONKEY_SEED", std::random_device{}() % 1000000);
     std::printf("monkey: %ld lives of %ld events from seed %ld\n", lives, events, seed);
     RecordProperty("seed", std::to_string(seed));

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
             rest.push_back(a);
     }
     hd::RunOptions defaults;
-    defaults.assets = HD_DEFAULT_ASSET_ROOT;
+    defaults.assets = HD_MONKEY_ASSET_ROOT; // the build's generated tree
     defaults.headless = true;
     std::string error;
     auto options = hd::parseRunOptions(rest, defaults, error);

@@ -29,6 +29,12 @@ namespace fs = std::filesystem;
 
 using hdtest::testName;
 
+// A prefix and a number, appended: GCC 12 at -O3 reports a false -Wrestrict for
+// "literal" + string&&.
+std::string numbered(const char* prefix, int n) {
+    return std::string(prefix).append(std::to_string(n));
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -271,10 +277,9 @@ void playedStore(const std::string& path) {
     KeyValueStore store;
     ASSERT_TRUE(store.open(path));
     for (int i = 0; i < 20; ++i) {
-        store.setString("moregameName" + std::to_string(i), "App " + std::to_string(i));
-        store.setString("moregamelinkget" + std::to_string(i),
-                        "https://store.example/" + std::to_string(i));
-        store.setBool("downloadCompletemoregameName" + std::to_string(i), i % 2 == 0);
+        store.setString(numbered("moregameName", i), numbered("App ", i));
+        store.setString(numbered("moregamelinkget", i), numbered("https://store.example/", i));
+        store.setBool(numbered("downloadCompletemoregameName", i), i % 2 == 0);
     }
     store.setInt("load", 1);
 }
@@ -417,8 +422,8 @@ TEST_P(TroubleTest, LeavesASoundStoreAsItIsAndTheNextLaunchFindsItAll) {
     ASSERT_TRUE(next.open(onDisk));
     EXPECT_EQ(next.getInt("load", 0), 1);
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(next.getString("moregameName" + std::to_string(i)), "App " + std::to_string(i));
-        EXPECT_EQ(next.getBool("downloadCompletemoregameName" + std::to_string(i), i % 2 != 0),
+        EXPECT_EQ(next.getString(numbered("moregameName", i)), numbered("App ", i));
+        EXPECT_EQ(next.getBool(numbered("downloadCompletemoregameName", i), i % 2 != 0),
                   i % 2 == 0);
     }
 }
@@ -440,7 +445,7 @@ TEST_F(StoreTest, ADiskThatFillsUpMidRunDelaysTheWritesAndLosesNone) {
     const std::string body(64 * 1024, 'b'); // more than the few bytes left
     EXPECT_TRUE(store.setString("rulesloadMoreAppResponce", body));
     for (int i = 0; i < 30; ++i)
-        EXPECT_TRUE(store.setInt("n" + std::to_string(i), i));
+        EXPECT_TRUE(store.setInt(numbered("n", i), i));
     EXPECT_FALSE(store.flush(0.3)) << "the writes cannot be on a full disk";
     EXPECT_GT(store.unwrittenCount(), 0u);
     EXPECT_EQ(store.getString("rulesloadMoreAppResponce"), body) << "the game sees its writes";
@@ -475,15 +480,15 @@ TEST_F(StoreTest, AStoreLockedByTheHostDelaysOnlyTheWriting) {
     // The writes of one scene start; each used to wait out the lock, 250 ms apiece.
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 18; ++i)
-        EXPECT_TRUE(store.setInt("step" + std::to_string(i), i));
+        EXPECT_TRUE(store.setInt(numbered("step", i), i));
     EXPECT_TRUE(store.setString("rulesloadBiggerBannerResponce", "<portrait>p</portrait>"));
     EXPECT_EQ(store.getInt("step17", -1), 17);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(1)) << "the writes waited for the lock";
     // Then a feed of twenty thousand names and links, all from one handler.
     for (int i = 0; i < 20000; ++i) {
-        store.setString("moregameName" + std::to_string(i), "A" + std::to_string(i));
-        store.setString("moregamelinkget" + std::to_string(i), "l" + std::to_string(i));
+        store.setString(numbered("moregameName", i), numbered("A", i));
+        store.setString(numbered("moregamelinkget", i), numbered("l", i));
     }
     EXPECT_EQ(store.getString("moregamelinkget19999"), "l19999");
     EXPECT_EQ(store.getString("rulesloadBiggerBannerResponce"), "<portrait>p</portrait>");

@@ -3,6 +3,7 @@
 // file, and is a file of its kind. Then the picture sizes the scene layouts rely on:
 // touch targets large enough, goods that overlap where one touch takes two, children
 // inside their parents, swapped pictures of one size, full-screen pictures.
+#include "assetgen/loudness.h"
 #include "engine/files.h"
 #include "support/engine_fixture.h"
 
@@ -14,6 +15,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +33,16 @@ namespace fs = std::filesystem;
 
 struct Entry {
     std::string folder, name, kind, size, recipe, where;
+    std::string recipeLine; // the recipe with its parameters
     std::string path() const { return folder == "." ? name : folder + "/" + name; }
+    // A recipe parameter ("key=value"), empty when absent.
+    std::string param(const std::string& key) const {
+        std::stringstream ss(recipeLine);
+        for (std::string word; ss >> word;)
+            if (word.rfind(key + "=", 0) == 0)
+                return word.substr(key.size() + 1);
+        return "";
+    }
 };
 
 std::string trim(const std::string& s) {
@@ -65,7 +77,7 @@ std::vector<Entry> loadManifest(std::vector<std::string>& problems) {
                 continue;
             }
             out.push_back({fields[0], fields[1], fields[2], fields[3],
-                           fields[4].substr(0, fields[4].find(' ')), where});
+                           fields[4].substr(0, fields[4].find(' ')), where, fields[4]});
         }
     }
     return out;
@@ -208,6 +220,21 @@ protected:
         Mix_FreeChunk(chunk);
         return seconds < 0.1 ? "decodes to only " + std::to_string(seconds) + " s" : "";
     }
+    // The decoded samples of one sound, as the game's mixer gets them (the device is opened
+    // 16-bit mono above); empty when it does not decode.
+    static std::vector<float> samples(const Entry& e) {
+        std::vector<float> out;
+        Mix_Chunk* chunk = Mix_LoadWAV((root() + e.path()).c_str());
+        if (!chunk)
+            return out;
+        const auto* s16 = reinterpret_cast<const int16_t*>(chunk->abuf);
+        out.reserve(chunk->alen / 2);
+        for (Uint32 i = 0; i < chunk->alen / 2; ++i)
+            out.push_back(float(s16[i]) / 32768.f);
+        Mix_FreeChunk(chunk);
+        return out;
+    }
+    static constexpr int kRate = 22050;
 };
 
 TEST_F(AudioTree, EffectsAndSpokenLinesDecode) {
@@ -227,6 +254,95 @@ TEST_F(AudioTree, BackgroundMusicLoadsAsMusic) {
         Mix_FreeMusic(music);
         return mp3 ? "" : "is not MP3 music";
     });
+}
+
+// --- The mix: what a small child hears ---
+
+TEST(Loudness, MeasuresASineAndLeavesSilenceOut) {
+    const int rate = 22050;
+    auto sine = [&](double freq, double amplitude, double seconds) {
+        std::vector<float> x(size_t(seconds * rate));
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = float(amplitude * std::sin(2 * hd::loudness::kPi * freq * double(i) / rate));
+        return x;
+    };
+    // A full-scale 997 Hz sine reads -3 LUFS; half of it 6 dB less.
+    auto half = sine(997, 0.5, 2);
+    EXPECT_NEAR(hd::loudness::integrated(half, rate), -9.03, 0.2);
+    // Pauses between words hardly make a line quieter: only the blocks across the edge of
+    // the sound count at all.
+    auto paused = half;
+    paused.insert(paused.end(), size_t(3 * rate), 0.f);
+    EXPECT_NEAR(hd::loudness::integrated(paused, rate), hd::loudness::integrated(half, rate), 0.5);
+    EXPECT_LT(hd::loudness::integrated(std::vector<float>(rate, 0.f), rate), -150);
+    // The band level keeps a hum and a whistle out of the speech band.
+    double inside = hd::loudness::bandLevel(sine(700, 0.5, 1), rate, 200, 2000);
+    EXPECT_LT(hd::loudness::bandLevel(sine(70, 0.5, 1), rate, 200, 2000), inside - 24);
+    EXPECT_LT(hd::loudness::bandLevel(sine(4000, 0.5, 1), rate, 200, 2000), inside - 20);
+}
+
+// Every spoken line at one loudness, so no prompt is lost: each within a decibel of the
+// lines' median.
+TEST_F(AudioTree, EverySpokenLineHasTheSameLoudness) {
+    std::vector<std::pair<double, std::string>> lines;
+    for (auto& e : entries())
+        if (e.kind == "speech")
+            lines.push_back({hd::loudness::integrated(samples(e), kRate), e.path()});
+    ASSERT_GT(lines.size(), 20u);
+    std::sort(lines.begin(), lines.end());
+    double median = lines[lines.size() / 2].first;
+    std::vector<std::string> off;
+    for (auto& [lufs, path] : lines)
+        if (std::fabs(lufs - median) > 1.0)
+            off.push_back(path + ": " + std::to_string(lufs) + " LUFS");
+    EXPECT_TRUE(off.empty()) << "the lines' median is " << median << " LUFS" << joined(off);
+}
+
+// What plays under the voices (the music and the effects that loop) stays at least 12 dB
+// below them, the music keeps out of the speech band, and the rewards ring out over the
+// music.
+TEST_F(AudioTree, MusicAndLoopsStayUnderTheVoicesAndRewardsRingOut) {
+    std::vector<double> voice, voiceBand;
+    for (auto& e : entries())
+        if (e.kind == "speech") {
+            auto x = samples(e);
+            voice.push_back(hd::loudness::integrated(x, kRate));
+            voiceBand.push_back(hd::loudness::bandLevel(x, kRate, 200, 2000));
+        }
+    ASSERT_FALSE(voice.empty());
+    std::sort(voice.begin(), voice.end());
+    std::sort(voiceBand.begin(), voiceBand.end());
+    double speech = voice[voice.size() / 2], speechBand = voiceBand[voiceBand.size() / 2];
+    double loudestMusic = -200;
+    int loops = 0, rewards = 0;
+    for (auto& e : entries()) {
+        bool loop = e.kind == "sound" && e.param("mix") == "loop";
+        if (e.kind != "music" && !loop)
+            continue;
+        loops += loop;
+        auto x = samples(e);
+        double lufs = hd::loudness::integrated(x, kRate);
+        EXPECT_LE(lufs, speech - 12)
+            << e.path() << " is only " << speech - lufs << " dB under the voices";
+        if (e.kind == "music") {
+            loudestMusic = std::max(loudestMusic, lufs);
+            double band = hd::loudness::bandLevel(x, kRate, 200, 2000);
+            EXPECT_LE(band, speechBand - 24)
+                << e.path() << " puts " << band << " dB into the speech band, the voices "
+                << speechBand;
+        }
+    }
+    EXPECT_GT(loops, 0) << "no effect is marked mix=loop";
+    ASSERT_GT(loudestMusic, -150) << "no music";
+    for (auto& e : entries()) {
+        if (e.kind != "sound" || e.param("mix") != "reward")
+            continue;
+        ++rewards;
+        double lufs = hd::loudness::integrated(samples(e), kRate);
+        EXPECT_GE(lufs, loudestMusic + 12) << e.path() << " does not stand out over the music";
+        EXPECT_GE(lufs, speech - 3) << e.path() << " is much quieter than the voices";
+    }
+    EXPECT_GT(rewards, 0) << "no effect is marked mix=reward";
 }
 
 TEST_F(AssetTree, ParticleFilesParseAndNameAPicture) {

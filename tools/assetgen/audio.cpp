@@ -1,4 +1,5 @@
 #include "audio.h"
+#include "loudness.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <unistd.h>
 
 extern char** environ;
@@ -20,6 +22,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 22050;
+
+// The mix, as integrated loudness (LUFS): every spoken line at one level, rewards as loud as
+// speech, other effects a little under it, and what plays under speech (the music, effects
+// that loop) far enough below it for a small child to make out the words.
+constexpr double kVoiceLevel = -16;
+constexpr double kRewardLevel = kVoiceLevel;
+constexpr double kEffectLevel = kVoiceLevel - 4;
+constexpr double kLoopLevel = kVoiceLevel - 15;
+constexpr double kMusicLevel = kVoiceLevel - 16;
 
 // A tiny deterministic noise source, so every build makes the same files.
 struct Noise {
@@ -336,7 +347,9 @@ Pcm sparkle(const Entry& e) {
     return finish(b, 0.75);
 }
 
-// A cheerful looping tune: eight bars of melody over bass and a soft beat.
+// A cheerful looping tune: eight bars of melody over bass and a soft beat. It keeps out of
+// the band speech lives in (200 Hz to 2 kHz), so a spoken line always stands clear of it:
+// the melody is a music box two octaves up, the bass a low hum, the beat a bright tick.
 Pcm tune(const Entry& e) {
     Buffer b(e.seconds);
     const double beat = e.seconds / 32; // eight bars of four beats
@@ -344,34 +357,38 @@ Pcm tune(const Entry& e) {
     const int melody[] = {3,  7,  10, 7,  12, 10, 7,  -99, 5,  8,  12, 8,  10, 8,   5, -99,
                           3,  7,  10, 15, 14, 12, 10, -99, 12, 10, 8,  7,  5,  7,   3, -99,
                           7,  10, 12, 10, 7,  5,  3,  -99, 5,  7,  8,  10, 12, 10,  8, -99,
-                          10, 12, 14, 15, 14, 12, 10, 7,   8,  7,  5,  2,  3,  -99, 3, -99};
-    const int roots[] = {-21, -14, -18, -16, -21, -14, -16, -21}; // C G A F C G F C
+                          10, 12, 14, 15, 14, 12, 10, 7,   8,  7,  5,  3,  3,  -99, 3, -99};
+    const int roots[] = {-33, -26, -30, -28, -33, -26, -28, -33}; // C G A F C G F C
+    const int up = 24;
     size_t total = b.size();
     for (int i = 0; i < 64; ++i) {
         if (melody[i] == -99)
             continue;
-        double at = i * beat / 2, len = beat * 0.48;
-        double f = note(melody[i]);
+        double at = i * beat / 2, len = beat * 0.9;
+        double f = note(melody[i] + up);
         size_t start = size_t(at * kRate), n = size_t(len * kRate);
         for (size_t k = 0; k < n && start + k < total; ++k) {
             double t = double(k) / kRate;
-            double env = std::min(1.0, t / 0.01) * std::exp(-3.5 * t);
-            double tri = 2 / kPi * std::asin(std::sin(2 * kPi * f * t));
-            b.add(start + k, 0.28 * env * (tri + 0.3 * std::sin(4 * kPi * f * t)));
+            double env =
+                std::min(1.0, t / 0.004) * std::exp(-6 * t) * std::min(1.0, (len - t) / 0.02);
+            b.add(start + k,
+                  0.3 * env * (std::sin(2 * kPi * f * t) + 0.15 * std::sin(4 * kPi * f * t)));
         }
     }
     for (int bar = 0; bar < 8; ++bar) {
         for (int q = 0; q < 4; ++q) {
             double at = (bar * 4 + q) * beat;
             double f = note(roots[bar] + (q % 2 ? 7 : 0));
-            size_t start = size_t(at * kRate), n = size_t(beat * 0.9 * kRate);
+            double len = beat * 0.9;
+            size_t start = size_t(at * kRate), n = size_t(len * kRate);
             for (size_t k = 0; k < n && start + k < total; ++k) {
                 double t = double(k) / kRate;
-                double env = std::min(1.0, t / 0.01) * std::exp(-4 * t);
-                b.add(start + k, 0.3 * env * std::sin(2 * kPi * f * t));
+                double env =
+                    std::min(1.0, t / 0.02) * std::exp(-3 * t) * std::min(1.0, (len - t) / 0.03);
+                b.add(start + k, 0.5 * env * std::sin(2 * kPi * f * t));
             }
-            noise(b, at, 0.05, q % 2 ? 0.07 : 0.04, 7000, uint32_t(bar * 4 + q + 300), decayEnv(90),
-                  true);
+            noise(b, at, 0.04, q % 2 ? 0.05 : 0.03, 9000, uint32_t(bar * 4 + q + 300),
+                  decayEnv(120), true);
         }
     }
     // The loop restarts at the top of the tune, so only the very ends are faded by finish().
@@ -379,6 +396,48 @@ Pcm tune(const Entry& e) {
 }
 
 } // namespace
+
+double mixLevel(const Entry& entry) {
+    switch (entry.kind) {
+    case Kind::Speech:
+        return kVoiceLevel;
+    case Kind::Music:
+        return kMusicLevel;
+    default: {
+        std::string mix = param(entry, "mix");
+        return mix == "loop" ? kLoopLevel : mix == "reward" ? kRewardLevel : kEffectLevel;
+    }
+    }
+}
+
+void setLoudness(Pcm& pcm, double lufs) {
+    const float ceiling = 0.89f; // -1 dBFS, room for the encoder's overshoot
+    auto& x = pcm.samples;
+    // Twice: the limiter takes a little off the loudness of a peaky sound, the second
+    // pass makes that up.
+    for (int pass = 0; pass < 2; ++pass) {
+        double now = loudness::integrated(x, pcm.rate);
+        if (now < -150)
+            return;
+        float gain = float(std::pow(10.0, (lufs - now) / 20));
+        for (auto& v : x)
+            v *= gain;
+        // A look-ahead peak limiter: the gain each sample needs, then ramps at most
+        // 1/attack per sample down before a peak and 1/release per sample back up after it,
+        // so no sample exceeds the ceiling and nothing clicks.
+        std::vector<float> g(x.size(), 1.f);
+        for (size_t i = 0; i < x.size(); ++i)
+            if (std::fabs(x[i]) > ceiling)
+                g[i] = ceiling / std::fabs(x[i]);
+        const float attack = 1.f / (0.002f * pcm.rate), release = 1.f / (0.06f * pcm.rate);
+        for (size_t i = x.size(); i-- > 1;)
+            g[i - 1] = std::min(g[i - 1], g[i] + attack);
+        for (size_t i = 1; i < x.size(); ++i)
+            g[i] = std::min(g[i], g[i - 1] + release);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] *= g[i];
+    }
+}
 
 const std::map<std::string, SoundRecipe>& allSounds() {
     static const std::map<std::string, SoundRecipe> recipes = {
@@ -460,22 +519,88 @@ std::string runProgram(const std::vector<std::string>& argv) {
     return "";
 }
 
-std::string speakToWav(const Entry& entry, const std::string& wavPath, const std::string& tmpDir) {
+namespace {
+
+// The speaking characters: an espeak-ng variant each, so every character keeps one voice
+// of its own age and sex, with pitch (0-99) and speed (words a minute) to match.
+struct Voice {
+    const char* variant;
+    int pitch;
+    int speed;
+};
+
+const std::map<std::string, Voice>& voices() {
+    static const std::map<std::string, Voice> table = {
+        {"narrator", {"en-us+m3", 50, 140}}, // a calm grown-up man
+        {"cashier", {"en-us+f2", 50, 145}},  // the woman at the till
+        {"girl", {"en-us+Annie", 70, 150}},  // the big sister
+        {"boy", {"en-us+Marco", 99, 150}},   // the boy in the shop
+        {"baby", {"en-us+Alicia", 90, 125}}, // the little one, slow and high
+    };
+    return table;
+}
+
+// Reads a 16-bit PCM WAV file (mono, or the first channel of more) into samples.
+bool readWav(const std::string& path, Pcm& pcm) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, &d[at], 4);
+        return v;
+    };
+    auto u16 = [&](size_t at) {
+        uint16_t v = 0;
+        std::memcpy(&v, &d[at], 2);
+        return v;
+    };
+    if (d.size() < 44 || std::string(d.data(), 4) != "RIFF" || std::string(&d[8], 4) != "WAVE")
+        return false;
+    int channels = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= d.size();) {
+        std::string id(&d[at], 4);
+        size_t len = std::min<size_t>(u32(at + 4), d.size() - at - 8);
+        if (id == "fmt " && len >= 16) {
+            channels = u16(at + 10);
+            pcm.rate = int(u32(at + 12));
+            bits = u16(at + 22);
+        } else if (id == "data" && channels > 0 && bits == 16) {
+            size_t frame = size_t(channels) * 2;
+            pcm.samples.clear();
+            for (size_t i = 0; i + frame <= len; i += frame)
+                pcm.samples.push_back(float(int16_t(u16(at + 8 + i))) / 32768.f);
+            return !pcm.samples.empty();
+        }
+        at += 8 + len + (len & 1);
+    }
+    return false;
+}
+
+} // namespace
+
+std::string speak(const Entry& entry, Pcm& pcm, const std::string& tmpDir) {
+    auto who = voices().find(param(entry, "who", "narrator"));
+    if (who == voices().end())
+        return "no voice for '" + param(entry, "who") + "'";
     // The sentence goes through a file, so no text can be mistaken for an option.
-    std::string textPath =
-        tmpDir + "/" + std::to_string(std::hash<std::string>{}(wavPath)) + ".txt";
+    std::string base = tmpDir + "/" + std::to_string(std::hash<std::string>{}(treePath(entry)));
+    std::string textPath = base + ".txt", wavPath = base + ".speech.wav";
     {
         std::ofstream t(textPath);
         t << entry.text << "\n";
         if (!t)
             return "cannot write " + textPath;
     }
-    std::string voice = param(entry, "voice", "en-us+f4");
-    std::string pitch = param(entry, "pitch", "70");
-    std::string speed = param(entry, "speed", "150");
-    std::string err = runProgram({"espeak-ng", "-v", voice, "-p", pitch, "-s", speed, "-a", "170",
-                                  "-g", "2", "-w", wavPath, "-f", textPath});
+    const Voice& v = who->second;
+    // espeak-ng speaks at its own moderate amplitude, well clear of clipping; the level
+    // of the line is set afterwards with everything else in the mix.
+    std::string err =
+        runProgram({"espeak-ng", "-v", v.variant, "-p", std::to_string(v.pitch), "-s",
+                    std::to_string(v.speed), "-g", "3", "-w", wavPath, "-f", textPath});
     std::remove(textPath.c_str());
+    if (err.empty() && !readWav(wavPath, pcm))
+        err = "espeak-ng wrote no readable WAV";
+    std::remove(wavPath.c_str());
     return err;
 }
 

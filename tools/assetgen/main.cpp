@@ -77,21 +77,24 @@ std::string makePicture(const PictureBook& book, const Entry& e, const std::stri
 std::string makeSound(const Entry& e, const std::string& path, const std::string& tmp) {
     std::string wav = tmp + "/" + std::to_string(std::hash<std::string>{}(path)) + ".wav";
     std::string err;
+    Pcm pcm;
     if (e.kind == Kind::Speech) {
         if (e.text.empty())
             return "a speech line needs its sentence";
-        err = speakToWav(e, wav, tmp);
+        err = speak(e, pcm, tmp);
     } else {
         auto& sounds = allSounds();
         auto it = sounds.find(e.recipe);
         if (it == sounds.end())
             return "no sound recipe '" + e.recipe + "'";
-        Pcm pcm = it->second(e);
-        if (!writeWav(wav, pcm))
-            err = "cannot write " + wav;
+        pcm = it->second(e);
     }
-    if (err.empty())
-        err = encodeMp3(wav, path, e.kind == Kind::Music ? 96 : 64);
+    if (!err.empty())
+        return err;
+    setLoudness(pcm, mixLevel(e));
+    if (!writeWav(wav, pcm))
+        return "cannot write " + wav;
+    err = encodeMp3(wav, path, e.kind == Kind::Music ? 96 : 64);
     std::error_code ec;
     fs::remove(wav, ec);
     return err;

@@ -15,27 +15,26 @@ constexpr Pt kGirlEyes{72, 365};
 constexpr Pt kGirlHead{72, 372};
 const Rgb kDress = hex("#ff7eb0");
 
-void tickOrCross(Canvas& c, bool tick, double cx, double cy, double s) {
-    Rgb ink = hex("#ffffff");
-    if (tick) {
-        c.polyline(
-            {{cx - s * 0.5, cy}, {cx - s * 0.12, cy - s * 0.38}, {cx + s * 0.55, cy + s * 0.4}},
-            hex("#2d7a33"), s * 0.34);
-        c.polyline(
-            {{cx - s * 0.5, cy}, {cx - s * 0.12, cy - s * 0.38}, {cx + s * 0.55, cy + s * 0.4}},
-            ink, s * 0.2);
-    } else {
-        for (int k = 0; k < 2; ++k) {
-            double d = k == 0 ? 1 : -1;
-            c.line({cx - s * 0.42, cy - d * s * 0.42}, {cx + s * 0.42, cy + d * s * 0.42},
-                   hex("#9c2b25"), s * 0.34);
-        }
-        for (int k = 0; k < 2; ++k) {
-            double d = k == 0 ? 1 : -1;
-            c.line({cx - s * 0.42, cy - d * s * 0.42}, {cx + s * 0.42, cy + d * s * 0.42}, ink,
-                   s * 0.2);
-        }
+// The symbol of an answer: a play triangle (go on playing) or a door with an arrow out of it
+// (leave), centred on (cx, cy) and s high.
+void answerSymbol(Canvas& c, const std::string& symbol, double cx, double cy, double s, Rgb ink,
+                  Rgb rim) {
+    if (symbol == "play") {
+        std::vector<Pt> tri = {
+            {cx - s * 0.36, cy - s * 0.48}, {cx - s * 0.36, cy + s * 0.48}, {cx + s * 0.46, cy}};
+        c.polygon(tri, {ink, ink, rim, s * 0.1});
+        return;
     }
+    // A door ajar and an arrow leaving it to the right.
+    c.rect(cx - s * 0.5, cy - s * 0.5, s * 0.5, s, outlined({0, 0, 0, 0}, ink, s * 0.09));
+    c.polygon({{cx - s * 0.5, cy - s * 0.5},
+               {cx - s * 0.2, cy - s * 0.38},
+               {cx - s * 0.2, cy + s * 0.58},
+               {cx - s * 0.5, cy + s * 0.5}},
+              flat(ink));
+    c.line({cx - s * 0.02, cy}, {cx + s * 0.42, cy}, ink, s * 0.1);
+    c.polyline({{cx + s * 0.24, cy + s * 0.2}, {cx + s * 0.46, cy}, {cx + s * 0.24, cy - s * 0.2}},
+               ink, s * 0.1);
 }
 
 void cloud(Canvas& c, double x, double y, double s, double opacity = 0.95) {
@@ -72,15 +71,25 @@ void addExitAndAd(PictureBook& book) {
             c.star(x, h - 34, 10, 4.5, soft(hex(i % 2 ? "#ff7eb0" : "#ffd23f"), 2));
         }
     };
+    // The popup's answers. Staying is the inviting one, a big glossy button with a play
+    // symbol; leaving is plain, flat and pale, so the friendly-looking choice never ends the
+    // game.
     book["answer_button"] = [](Canvas& c, const Entry& e) {
         double w = c.width(), h = c.height();
         Rgb col = hex(param(e, "color", "#43b649"));
-        bool yes = param(e, "answer") == "yes";
+        std::string symbol = param(e, "symbol", "play");
+        if (param(e, "look") == "plain") {
+            Rgb ink = hex("#8a8a96");
+            c.roundRect(10, 12, w - 20, h - 24, (h - 24) / 2, outlined(col, ink, 3));
+            answerSymbol(c, symbol, w * 0.3, h / 2, h * 0.3, ink, ink);
+            c.text(w * 0.64, h / 2, e.text, h * 0.24, ink, col, 0, w * 0.4);
+            return;
+        }
         c.roundRect(4, 2, w - 8, h - 10, (h - 10) / 2, flat(darker(col, 0.4)));
         c.roundRect(4, 8, w - 8, h - 12, (h - 12) / 2,
                     {lighter(col, 0.3), darker(col, 0.08), darker(col, 0.5), 3});
         c.gloss(w * 0.4, h * 0.78, w * 0.28, h * 0.08, 0.4);
-        tickOrCross(c, yes, w * 0.28, h * 0.52, h * 0.36);
+        answerSymbol(c, symbol, w * 0.28, h * 0.52, h * 0.4, hex("#ffffff"), darker(col, 0.5));
         c.text(w * 0.64, h * 0.52, e.text, h * 0.3, hex("#ffffff"), darker(col, 0.5), 5, w * 0.42);
     };
     book["ad_cover"] = [](Canvas& c, const Entry& e) {

@@ -13,6 +13,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -179,8 +180,8 @@ TEST(ExitPopup, BackTwiceOpensAndCloses) {
     EXPECT_NEAR(no.value("x", 0.0), kNoX, 0.01);
     EXPECT_NEAR(no.value("y", 0.0), kNoY, 0.01);
 
-    // The popup draws above the scene: the frame's Back button is dimmed, "yes" shows
-    // green and "no" red where they are touched.
+    // The popup draws above the scene: the frame's Back button is dimmed, "no" (stay) shows
+    // the inviting green and "yes" (leave) a plain pale grey where they are touched.
     Pixels closed(shots / "closed.png"), open(shots / "open.png");
     ASSERT_TRUE(closed.ok() && open.ok());
     json backItem = nodeLine(run, "backItem");
@@ -188,11 +189,12 @@ TEST(ExitPopup, BackTwiceOpensAndCloses) {
     SDL_Color dim = open.at(backItem.value("x", 0.0), backItem.value("y", 0.0));
     EXPECT_LT(dim.r + dim.g + dim.b, 0.6 * (lit.r + lit.g + lit.b));
     // The answer buttons are 150 x 110.
-    SDL_Color green = open.mean(kYesX, kYesY, 150, 110), red = open.mean(kNoX, kNoY, 150, 110);
-    EXPECT_GT(green.g, green.r);
-    EXPECT_GT(green.g, green.b);
-    EXPECT_GT(red.r, red.g);
-    EXPECT_GT(red.r, red.b);
+    SDL_Color plain = open.mean(kYesX, kYesY, 150, 110), green = open.mean(kNoX, kNoY, 150, 110);
+    EXPECT_GT(green.g, green.r + 30);
+    EXPECT_GT(green.g, green.b + 30);
+    int plainSpread = std::max({plain.r, plain.g, plain.b}) - std::min({plain.r, plain.g, plain.b});
+    EXPECT_LT(plainSpread, 30) << "the leaving answer has no colour of its own";
+    EXPECT_GT(plain.r + plain.g + plain.b, green.r + green.g + green.b) << "and is paler";
 
     // Closed by the second Back: "exitVisible" false at once and again 0.1 s later,
     // "touchState" true 1.5 s later.

@@ -316,10 +316,13 @@ TEST_F(ShoppingGoldenPath, ScreenshotsShowTheShopAtTheStartAndTheBasketAtTheEnd)
     chores::Colour basket = end.mean(40, 215, 90, 40);
     EXPECT_GT(basket.r, basket.g + 60) << "the basket";
     EXPECT_GT(chores::distance(basket, start.mean(40, 215, 90, 40)), 60);
-    // The payment bubble opens up and to the left of its corner at (397, 318): white inside, with
-    // its words where the wall and the shelf were.
+    // The payment bubble opens up and to the left of its corner at (397, 318): white inside with
+    // the three gold coins asked for, and its words, where the wall and the shelf were.
     chores::Colour bubble = asking.mean(200, 350, 150, 90);
-    EXPECT_GT(std::min({bubble.r, bubble.g, bubble.b}), 180) << "the payment bubble";
+    EXPECT_GT(std::min(bubble.r, bubble.g), 180) << "the payment bubble";
+    auto gold = [](chores::Colour c) { return c.r > 200 && c.g > 140 && c.b < 120; };
+    EXPECT_GT(asking.count(200, 395, 120, 50, gold), 150) << "the coins in the bubble";
+    EXPECT_LT(start.count(200, 395, 120, 50, gold), 15);
     auto purple = [](chores::Colour c) { return c.b > c.g + 40 && c.r > c.g + 20 && c.g < 120; };
     EXPECT_GT(asking.count(170, 330, 220, 130, purple), 300) << "the payment request's words";
     EXPECT_LT(start.count(170, 330, 220, 130, purple), 30);

@@ -60,7 +60,7 @@ const Rgb sky = hex("#9fdcff");
 
 const Character& character(const std::string& who) {
     static const std::map<std::string, Character> people = {
-        {"menu_girl", {palette::skin, 22, 8, 10}},  {"shop_child", {palette::skin, 20, 7, 9}},
+        {"menu_girl", {palette::skin, 22, 8, 10}},  {"shop_child", {palette::skin, 11, 6, 8}},
         {"food_baby", {palette::skin, 30, 10, 12}}, {"eat_baby", {palette::skin, 30, 10, 12}},
         {"wash_baby", {palette::skin, 27, 9, 11}},  {"dry_baby", {palette::skin, 27, 9, 11}},
         {"cashier", {hex("#f6c49c"), 20, 7, 9}},    {"cabin_girl", {palette::skin, 20, 7, 9}},
@@ -746,7 +746,46 @@ void drawRoundButton(Canvas& c, Rgb colour, const std::string& icon, const std::
     c.gloss(cx - r * 0.3, cy + r * 0.52, r * 0.38, r * 0.16, 0.4);
 }
 
-void drawBubble(Canvas& c, Rgb colour, const std::string& tail, const std::string& text) {
+void drawHeart(Canvas& c, double x, double y, double s, const Style& st) {
+    c.shape(
+        [&](cairo_t* cr) {
+            cairo_move_to(cr, x, y - s);
+            cairo_curve_to(cr, x - s * 2, y + s * 0.3, x - s * 0.6, y + s * 1.6, x, y + s * 0.6);
+            cairo_curve_to(cr, x + s * 0.6, y + s * 1.6, x + s * 2, y + s * 0.3, x, y - s);
+            cairo_close_path(cr);
+        },
+        st);
+}
+
+void drawCoin(Canvas& c, double cx, double cy, double r) {
+    c.circle(cx, cy - r * 0.12, r, flat(hex("#b07d10")));
+    c.circle(cx, cy, r, {hex("#ffe680"), hex("#f5b82e"), hex("#9c6a00"), std::max(1.5, r * 0.1)});
+    c.circle(cx, cy, r * 0.72, outlined({0, 0, 0, 0}, hex("#d79a1c"), std::max(1.0, r * 0.06)));
+    c.star(cx, cy, r * 0.45, r * 0.2, flat(hex("#fff3b0")));
+}
+
+// A small picture inside a speech bubble, filling the box (x, y, w, h).
+void drawBubblePicture(Canvas& c, const std::string& picture, double x, double y, double w,
+                       double h) {
+    double r = std::min(h / 2, w / 7);
+    double cx = x + w / 2, cy = y + h / 2;
+    if (picture == "coins") {
+        for (int i = -1; i <= 1; ++i)
+            drawCoin(c, cx + i * r * 2.2, cy, r);
+    } else if (picture == "heart") {
+        drawHeart(c, cx, cy - r * 0.4, r * 0.9, soft(hex("#ff6f91"), 2.5));
+    } else if (picture == "breakfast") {
+        // An egg and a slice of toast.
+        c.ellipse(cx - r * 1.3, cy, r * 0.75, r * 0.95,
+                  {hex("#fffaf0"), hex("#f0dcc0"), hex("#b89a78"), 2.5});
+        c.roundRect(cx + r * 0.3, cy - r * 0.9, r * 1.8, r * 1.8, r * 0.5,
+                    {hex("#e8a24a"), hex("#c97a2a"), hex("#8a4f1c"), 2.5});
+        c.roundRect(cx + r * 0.55, cy - r * 0.65, r * 1.3, r * 1.3, r * 0.35, flat(hex("#f7d38a")));
+    }
+}
+
+void drawBubble(Canvas& c, Rgb colour, const std::string& tail, const std::string& text,
+                const std::string& picture) {
     double w = c.width(), h = c.height();
     double m = 26; // room for the tail
     double bx = tail == "left" ? m : 4, bw = w - m - 4;
@@ -792,6 +831,12 @@ void drawBubble(Canvas& c, Rgb colour, const std::string& tail, const std::strin
         }
     }
     double cx = bx + bw / 2, cy = by + bh / 2;
+    if (!picture.empty()) {
+        // The picture above, one line of smaller text below.
+        drawBubblePicture(c, picture, bx + 24, by + bh * 0.46, bw - 48, bh * 0.42);
+        c.text(cx, by + bh * 0.25, text, size * 0.9, hex("#6b4c9a"), palette::white, 0, bw - 30);
+        return;
+    }
     if (b.empty()) {
         c.text(cx, cy, a, size * 1.15, hex("#6b4c9a"), palette::white, 0, bw - 30);
     } else {
@@ -803,26 +848,34 @@ void drawBubble(Canvas& c, Rgb colour, const std::string& tail, const std::strin
 void drawPointingHand(Canvas& c, double x, double y, double w, double h) {
     Rgb skin = palette::skin;
     Style hand = {lighter(skin, 0.15), darker(skin, 0.05), hex("#b0674a"), 3.5};
+    Rgb sleeve = hex("#4aa3f0");
     double cx = x + w / 2;
+    // The hand keeps its shape in the lower 120 units; a taller picture shows more sleeve, so
+    // the fingertip sits further below the picture's centre.
+    double u = 120;
+    c.roundRect(x + w * 0.2, y + u * 0.72, w * 0.6, h - u * 0.72 - 4, w * 0.26, soft(sleeve));
     // Index finger, tip at the bottom centre.
-    c.roundRect(cx - w * 0.12, y + 3, w * 0.24, h * 0.55, w * 0.12, hand);
+    c.roundRect(cx - w * 0.12, y + 3, w * 0.24, u * 0.55, w * 0.12, hand);
     // Palm with curled fingers.
-    c.roundRect(x + w * 0.12, y + h * 0.4, w * 0.76, h * 0.38, w * 0.2, hand);
+    c.roundRect(x + w * 0.12, y + u * 0.4, w * 0.76, u * 0.38, w * 0.2, hand);
     for (int i = 0; i < 3; ++i)
-        c.roundRect(x + w * (0.5 + i * 0.12), y + h * 0.36, w * 0.13, h * 0.16, w * 0.06, hand);
-    c.roundRect(x + w * 0.04, y + h * 0.5, w * 0.2, h * 0.2, w * 0.09, hand);
+        c.roundRect(x + w * (0.5 + i * 0.12), y + u * 0.36, w * 0.13, u * 0.16, w * 0.06, hand);
+    c.roundRect(x + w * 0.04, y + u * 0.5, w * 0.2, u * 0.2, w * 0.09, hand);
     // Nail and cuff.
-    c.roundRect(cx - w * 0.07, y + 8, w * 0.14, h * 0.08, 4, flat(hex("#ffe9e0")));
-    c.roundRect(x + w * 0.1, y + h * 0.76, w * 0.8, h * 0.2, 8, soft(hex("#4aa3f0")));
-    c.gloss(x + w * 0.35, y + h * 0.88, w * 0.2, h * 0.04, 0.5);
+    c.roundRect(cx - w * 0.07, y + 8, w * 0.14, u * 0.08, 4, flat(hex("#ffe9e0")));
+    c.roundRect(x + w * 0.1, y + u * 0.76, w * 0.8, u * 0.2, 8, soft(darker(sleeve, 0.1)));
+    c.gloss(x + w * 0.35, y + u * 0.88, w * 0.2, u * 0.04, 0.5);
 }
 
 void addPartPictures(PictureBook& book) {
     book["solid"] = [](Canvas& c, const Entry& e) {
         c.rect(0, 0, c.width(), c.height(), flat(hex(param(e, "color", "#000000"))));
     };
+    // Closed eyes for a face; `dx` moves them off the picture's centre, for a face turned to
+    // one side whose overlay still stands where the layout puts it.
     book["eyes_closed"] = [](Canvas& c, const Entry& e) {
-        drawClosedEyes(c, {c.width() / 2.0, c.height() / 2.0}, character(param(e, "who")));
+        drawClosedEyes(c, {c.width() / 2.0 + paramNumber(e, "dx", 0), c.height() / 2.0},
+                       character(param(e, "who")));
     };
     book["mouth"] = [](Canvas& c, const Entry& e) {
         drawMouth(c, {c.width() / 2.0, c.height() * 0.55}, c.width() * 0.7,
@@ -832,7 +885,8 @@ void addPartPictures(PictureBook& book) {
         drawRoundButton(c, hex(param(e, "color", "#f5a623")), param(e, "icon"), e.text);
     };
     book["bubble"] = [](Canvas& c, const Entry& e) {
-        drawBubble(c, hex(param(e, "color", "#ffffff")), param(e, "tail", "left"), e.text);
+        drawBubble(c, hex(param(e, "color", "#ffffff")), param(e, "tail", "left"), e.text,
+                   param(e, "picture"));
     };
     book["pointing_hand"] = [](Canvas& c, const Entry&) {
         drawPointingHand(c, 0, 0, c.width(), c.height());

@@ -8,17 +8,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void heart(Canvas& c, double x, double y, double s, const Style& st) {
-    c.shape(
-        [&](cairo_t* cr) {
-            cairo_move_to(cr, x, y - s);
-            cairo_curve_to(cr, x - s * 2, y + s * 0.3, x - s * 0.6, y + s * 1.6, x, y + s * 0.6);
-            cairo_curve_to(cr, x + s * 0.6, y + s * 1.6, x + s * 2, y + s * 0.3, x, y - s);
-            cairo_close_path(cr);
-        },
-        st);
-}
-
 void bunting(Canvas& c, double x0, double x1, double y, double sag) {
     const char* cols[] = {"#ff6b6b", "#ffd23f", "#4fc3f7", "#7ed957", "#b388ff"};
     c.curve({x0, y}, {x0 + (x1 - x0) / 3, y - sag}, {x0 + 2 * (x1 - x0) / 3, y - sag}, {x1, y},
@@ -34,8 +23,11 @@ void bunting(Canvas& c, double x0, double x1, double y, double sag) {
 
 // ---------------- Shopping ----------------
 
-// The child (200 x 400): eyes at (91, 339), the trolley handle it holds at about (128, 168).
-constexpr Pt kShopChildEyes{91, 339};
+// The child (200 x 400): the eye overlay at (91, 339), the trolley handle it holds at about
+// (128, 168). The boy looks to the left, towards the till, so his eyes sit left of the
+// overlay's centre, at (72, 339), and the pointing hand, which comes in from the right at eye
+// height with its fingertip near (89..119, 345), touches his cheek and covers no eye.
+constexpr Pt kShopChildEyes{72, 339};
 const Rgb kShopShirt = hex("#4fa3f7");
 
 void drawGood(Canvas& c, const std::string& type, const std::string& label) {
@@ -164,15 +156,19 @@ void addShopping(PictureBook& book) {
         c.star(100, 225, 22, 10, soft(hex("#ffd23f"), 2));
         drawArm(c, {56, 280}, {40, 170}, 20, kShopShirt, palette::skin);
         c.rect(88, 290, 24, 14, skin);
-        drawHead(c, {92, 344}, 56, 48, palette::skin, palette::hairBrown, Hair::Cap,
+        // The head turned a little to the left: eyes, nose and mouth left of its middle, a
+        // round rosy cheek on the right.
+        drawHead(c, {96, 344}, 56, 48, palette::skin, palette::hairBrown, Hair::Cap,
                  hex("#43b649"));
         drawOpenEyes(c, kShopChildEyes, character("shop_child"));
-        drawNose(c, {92, 330}, 4.5, palette::skin);
-        drawMouth(c, {92, 318}, 22, false);
+        drawNose(c, {62, 329}, 4.5, palette::skin);
+        drawMouth(c, {74, 317}, 20, false);
+        c.ellipse(114, 328, 12, 8, flat(palette::cheek));
     };
     book["shop_child_arm"] = [](Canvas& c, const Entry&) {
-        // From the shoulder (child (140, 236)) down to the trolley handle (child (128, 168)).
-        drawArm(c, {92, 82}, {82, 18}, 20, kShopShirt, palette::skin);
+        // From the shoulder (child (140, 236)) down to the trolley handle (child (128, 168)); the
+        // sleeve's round end lies on the T-shirt.
+        drawArm(c, {106, 93}, {94, 25}, 20, kShopShirt, palette::skin);
     };
     book["trolley"] = [](Canvas& c, const Entry&) {
         Style metal = soft(hex("#b8c7d9"), 3);
@@ -223,24 +219,17 @@ void addShopping(PictureBook& book) {
                     {hex("#ffffff"), hex("#f1f1f1"), hex("#4a9a3a"), 2.5});
         c.roundRect(w / 2 + 10, 90, 34, 20, 4, soft(hex("#ffd23f"), 2));
         c.rect(w / 2 - 12, 134, 24, 20, soft(palette::skin, 2));
-        Pt head{w / 2, 190};
+        Pt head{w / 2, 184};
         drawHead(c, head, 52, 50, hex("#f6c49c"), palette::hairBlack, Hair::Bun, hex("#ff6f91"));
         drawOpenEyes(c, {head.x, head.y + 2}, character("cashier"));
         drawNose(c, {head.x, head.y - 12}, 4.5, hex("#f6c49c"));
         drawMouth(c, {head.x, head.y - 27}, 24, open);
     };
+    // The money the boy pays: the three coins the woman at the till asks for.
     book["money"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
-        for (int i = 0; i < 2; ++i) {
-            c.with({w / 2 - 4 + i * 6, h / 2 + 2 - i * 4}, -8 + i * 10, 1, [&] {
-                c.roundRect(-38, -20, 76, 40, 6, soft(hex("#7ed957")));
-                c.roundRect(-32, -14, 64, 28, 4, {{0, 0, 0, 0}, {0, 0, 0, 0}, hex("#ffffff"), 2});
-                c.circle(0, 0, 10, soft(hex("#c8f5b0"), 2));
-                c.text(0, 0, "3", 14, hex("#2d7a33"), hex("#ffffff"), 0);
-            });
-        }
-        c.circle(w - 14, 14, 12, soft(hex("#ffd23f")));
-        c.text(w - 14, 14, "1", 12, hex("#9c6a00"), hex("#ffffff"), 0);
+        for (int i = 0; i < 3; ++i)
+            drawCoin(c, w * (0.26 + i * 0.24), h * (0.42 + (i % 2) * 0.16), h * 0.3);
     };
     book["shopping_basket"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
@@ -287,7 +276,7 @@ void drawBib(Canvas& c, double cx, double top, double w, double h) {
             cairo_close_path(cr);
         },
         {hex("#ffffff"), hex("#f3f3f3"), hex("#c0a0d0"), 3});
-    heart(c, cx, top - h * 0.45, h * 0.14, soft(hex("#ff6f91"), 2));
+    drawHeart(c, cx, top - h * 0.45, h * 0.14, soft(hex("#ff6f91"), 2));
 }
 
 void addMakingFood(PictureBook& book) {
@@ -320,10 +309,10 @@ void addMakingFood(PictureBook& book) {
         Style skin = {lighter(palette::skin, 0.15), palette::skin, darker(palette::skin, 0.35), 3};
         Rgb suit = hex("#ffd23f");
         // Legs first, then the body, arms and head.
-        c.ellipse(110, 40, 52, 34, soft(suit));
-        c.ellipse(244, 40, 52, 34, soft(suit));
-        c.ellipse(70, 26, 26, 22, skin);
-        c.ellipse(284, 26, 26, 22, skin);
+        c.ellipse(114, 40, 52, 34, soft(suit));
+        c.ellipse(240, 40, 52, 34, soft(suit));
+        c.ellipse(80, 26, 24, 21, skin);
+        c.ellipse(274, 26, 24, 21, skin);
         drawBabyBody(c, 177, 330, 240, 30, suit);
         drawBib(c, 177, 320, 120, 110);
         drawArm(c, {80, 300}, {50, 170}, 34, suit, palette::skin);
@@ -332,31 +321,32 @@ void addMakingFood(PictureBook& book) {
         drawOpenEyes(c, kFoodBabyEyes, character("food_baby"));
         drawNose(c, {177, 396}, 7, palette::skin);
     };
+    // The table (560 x 200, its lower edge below the screen) has a deep top face from y 24
+    // up, so the tall boiler and toaster (standing at about y 4 of it) stand on it.
     book["food_table"] = [](Canvas& c, const Entry&) {
-        double w = c.width();
-        for (double x : {40.0, w - 70.0})
-            c.roundRect(x, 0, 30, 50, 6, soft(palette::woodDark));
-        // A checked cloth: the top face, then the hanging front.
-        c.roundRect(0, 60, w, 136, 16, soft(hex("#fff6f6")));
-        c.clipped([&](cairo_t* cr) { roundRectPath(cr, 0, 60, w, 136, 16); },
+        double w = c.width(), h = c.height();
+        // A checked cloth: the top face, then the hanging front with a scalloped edge.
+        c.roundRect(4, 24, w - 8, h - 28, 16, soft(hex("#fff6f6")));
+        c.clipped([&](cairo_t* cr) { roundRectPath(cr, 4, 24, w - 8, h - 28, 16); },
                   [&] {
-                      for (double x = 0; x < w; x += 40)
-                          c.rect(x, 60, 20, 136, flat(hex("#ff8a8a60")));
-                      for (double y = 60; y < 200; y += 34)
+                      for (double x = 4; x < w; x += 40)
+                          c.rect(x, 24, 20, h - 28, flat(hex("#ff8a8a60")));
+                      for (double y = 24; y < h; y += 34)
                           c.rect(0, y, w, 17, flat(hex("#ff8a8a60")));
                   });
         c.shape(
             [&](cairo_t* cr) {
-                cairo_move_to(cr, 0, 66);
-                cairo_line_to(cr, w, 66);
-                cairo_line_to(cr, w, 34);
-                for (int i = 0; i < 14; ++i) {
-                    double x0 = w - i * w / 14, x1 = w - (i + 1) * w / 14;
-                    cairo_curve_to(cr, x0, 18, x1, 18, x1, 34);
-                }
+                cairo_move_to(cr, 4, 30);
+                cairo_line_to(cr, w - 4, 30);
+                cairo_line_to(cr, w - 4, 0);
+                cairo_line_to(cr, 4, 0);
                 cairo_close_path(cr);
             },
             soft(hex("#ff6b6b")));
+        for (int i = 0; i < 14; ++i) {
+            double x = 4 + (i + 0.5) * (w - 8) / 14;
+            c.circle(x, 14, 5, flat(hex("#ffffff90")));
+        }
     };
     book["toast_piece"] = [](Canvas& c, const Entry& e) {
         double w = c.width(), h = c.height();
@@ -371,15 +361,19 @@ void addMakingFood(PictureBook& book) {
         c.ellipse(w / 2, h * 0.45, w * 0.22, h * 0.16, flat(hex("#f7d38a")));
         c.ellipse(w * 0.55, h * 0.5, w * 0.1, h * 0.08, flat(hex("#fff0b0")));
     };
+    // The toaster (230 x 240) stands tall: the pointing hand's fingertip comes down to about
+    // (128, 196..226) of it, on the toaster's front, and the bread peeks out of the slot at the
+    // top. The switch child sits at (115, 50).
     book["toaster"] = [](Canvas& c, const Entry&) {
         double w = c.width();
         Rgb body = hex("#ff8a8a");
-        c.roundRect(30, 0, 30, 12, 5, soft(hex("#555555"), 2));
-        c.roundRect(w - 60, 0, 30, 12, 5, soft(hex("#555555"), 2));
-        c.roundRect(10, 8, w - 20, 160, 40, soft(body));
-        c.roundRect(48, 150, 134, 16, 8, flat(hex("#5a2a2a")));
-        c.gloss(70, 140, 40, 8, 0.5);
-        // The lever's track on the front, under the switch child at (115, 50).
+        c.roundRect(30, 2, 30, 12, 5, soft(hex("#555555"), 2));
+        c.roundRect(w - 60, 2, 30, 12, 5, soft(hex("#555555"), 2));
+        c.roundRect(10, 10, w - 20, 226, 46, soft(body));
+        c.roundRect(48, 216, 134, 16, 8, flat(hex("#5a2a2a")));
+        c.gloss(70, 204, 40, 8, 0.5);
+        // A heart on the front, where the hand points, and the lever's track under the switch.
+        drawHeart(c, 128, 178, 13, soft(hex("#fff0f4"), 2.5));
         c.roundRect(108, 20, 14, 70, 7, flat(darker(body, 0.35)));
         c.circle(175, 70, 18, soft(hex("#ffffff"), 2.5));
         c.line({175, 70}, {175, 82}, hex("#555555"), 3);
@@ -411,17 +405,25 @@ void addMakingFood(PictureBook& book) {
         c.circle(w - 10, y, 7, soft(on ? hex("#43d14f") : hex("#ff5a5a"), 2));
         c.gloss(w * 0.35, y + 4, w * 0.2, 2, 0.5);
     };
+    // The egg cooker (224 x 240): a glass dome over the eggs with a big lid on top, which the
+    // pointing hand's fingertip comes down to (about (143, 199..229)); the base holds the
+    // switch child at (112, 36).
     book["egg_boiler"] = [](Canvas& c, const Entry&) {
         double w = c.width();
         Rgb base = hex("#7fc8f8");
         // Glass dome behind the eggs, the tray and the base with the switch panel.
         c.ellipse(w / 2, 92, 100, 86, {hex("#ffffff70"), hex("#dff3ff70"), hex("#5ea9d6"), 4});
         c.ellipse(w / 2 - 40, 140, 16, 26, flat({1, 1, 1, 0.6}));
-        c.roundRect(w / 2 - 16, 166, 32, 14, 6, soft(hex("#ff8fb1"), 2.5));
         c.ellipse(w / 2, 62, 92, 14, soft(hex("#dcdcdc"), 2.5));
         c.roundRect(6, 4, w - 12, 58, 22, soft(base));
         c.roundRect(72, 16, 80, 40, 10, flat(darker(base, 0.2)));
         c.circle(40, 34, 7, soft(hex("#ffd23f"), 2));
+        // The lid sits on the dome: wide and flat-topped, with a knob.
+        c.roundRect(w / 2 - 16, 224, 32, 12, 6, soft(hex("#ff8fb1"), 2.5));
+        c.roundRect(22, 172, w - 44, 58, 28, soft(base));
+        c.gloss(80, 216, 34, 5, 0.5);
+        for (int i = 0; i < 3; ++i)
+            c.circle(w / 2 - 24 + i * 24, 194, 5, flat(hex("#ffffffa0")));
     };
     book["egg"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();

@@ -110,8 +110,14 @@ void drawBasketWeave(Canvas& c, double x, double y, double w, double h, Rgb base
 void drawRoundButton(Canvas& c, Rgb colour, const std::string& icon, const std::string& label);
 // An icon inside the square (x, y, size).
 void drawIcon(Canvas& c, const std::string& icon, double x, double y, double size);
-// A speech bubble filling the canvas with the tail on one side, text inside.
-void drawBubble(Canvas& c, Rgb colour, const std::string& tail, const std::string& text);
+// A speech bubble filling the canvas with the tail on one side, text inside; with a picture
+// ("coins", "heart", "breakfast") drawn above the text, for a child who cannot read yet.
+void drawBubble(Canvas& c, Rgb colour, const std::string& tail, const std::string& text,
+                const std::string& picture = "");
+// A heart, its point at (x, y - s), about 4 s wide and 2.6 s high.
+void drawHeart(Canvas& c, double x, double y, double s, const Style& st);
+// A gold coin with a star.
+void drawCoin(Canvas& c, double cx, double cy, double r);
 // The pointing hand: index finger pointing down, fingertip at the bottom centre.
 void drawPointingHand(Canvas& c, double x, double y, double w, double h);
 

@@ -969,13 +969,20 @@ void addPartPictures(PictureBook& book) {
         // The height of the front wall's rim; a low rim shows more of what lies in the basket.
         const double kRim = std::stod(param(e, "rim", "0.55"));
         if (part == "back") {
-            // Handle and back wall; the pieces go in front of this.
+            // Handle and back wall; the pieces go in front of this. The handle's arch reaches
+            // `handle` of the height at its top and is `grip` of the height thick there.
+            const double top = std::stod(param(e, "handle", "0.925"));
+            const double grip = std::stod(param(e, "grip", "0.1"));
+            // A cubic arch from h * 0.55 with both control points at c peaks at 0.55 + 0.75 (c -
+            // 0.55).
+            const double outer = 0.55 + (top - 0.55) / 0.75, inner = outer - grip / 0.75;
             c.shape(
                 [&](cairo_t* cr) {
                     cairo_move_to(cr, w * 0.12, h * 0.55);
-                    cairo_curve_to(cr, w * 0.12, h * 1.05, w * 0.88, h * 1.05, w * 0.88, h * 0.55);
+                    cairo_curve_to(cr, w * 0.12, h * outer, w * 0.88, h * outer, w * 0.88,
+                                   h * 0.55);
                     cairo_line_to(cr, w * 0.8, h * 0.55);
-                    cairo_curve_to(cr, w * 0.8, h * 0.92, w * 0.2, h * 0.92, w * 0.2, h * 0.55);
+                    cairo_curve_to(cr, w * 0.8, h * inner, w * 0.2, h * inner, w * 0.2, h * 0.55);
                     cairo_close_path(cr);
                 },
                 st);

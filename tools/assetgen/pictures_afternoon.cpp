@@ -81,7 +81,7 @@ void addWashing(PictureBook& book) {
         c.rect(20, 240, 158, 18, flat(hex("#ffffff90")));
         // The upper arms are all sleeve, so the forearms' hands are the only hands seen.
         for (auto [shoulder, elbow] :
-             {std::pair<Pt, Pt>{{40, 302}, {50, 236}}, std::pair<Pt, Pt>{{160, 302}, {167, 252}}}) {
+             {std::pair<Pt, Pt>{{40, 302}, {50, 236}}, std::pair<Pt, Pt>{{160, 302}, {180, 242}}}) {
             c.line(shoulder, elbow, darker(kWashShirt, 0.4), 39);
             c.line(shoulder, elbow, kWashShirt, 34);
         }
@@ -100,8 +100,10 @@ void addWashing(PictureBook& book) {
         c.circle(hand.x + 4, hand.y + 10, 14,
                  {lighter(palette::skin, 0.1), palette::skin, darker(palette::skin, 0.35), 2.5});
     };
+    // The resting forearm (150 x 170 at (610, 217)): from the elbow, baby (180, 242), out to
+    // the right and down to the counter, clear of the tap's knob at about (628, 238) of the scene.
     book["wash_rest_arm"] = [](Canvas& c, const Entry&) {
-        drawArm(c, {88, 160}, {80, 30}, 26, kWashShirt, palette::skin);
+        drawArm(c, {121, 150}, {128, 40}, 26, kWashShirt, palette::skin);
     };
     book["wash_counter"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
@@ -112,21 +114,23 @@ void addWashing(PictureBook& book) {
                     {90.0 + i * 110, 170}, hex("#dfe6ec"), 2);
     };
     book["wash_sink"] = [](Canvas& c, const Entry&) {
-        // Basin around (152, 50), tap at the upper right: pipe at x 264, spout down at x 198.
+        // Basin around (152, 50), tap at the right: pipe at x 283, spout down at x 198, and the
+        // tap's big red knob on the pipe at (283, 158), where the pointing hand points from
+        // (630, 338) of the scene.
         c.roundRect(26, 6, 268, 92, 26, soft(palette::steel));
         c.roundRect(
             40, 16, 240, 72, 20,
             {darker(palette::steel, 0.35), darker(palette::steel, 0.1), palette::steelDark, 3});
         c.ellipse(160, 30, 12, 5, flat(palette::steelDark));
         Style metal = soft(palette::steel);
-        c.roundRect(254, 90, 22, 96, 10, metal);
-        c.roundRect(190, 170, 86, 20, 10, metal);
+        c.roundRect(272, 90, 22, 100, 10, metal);
+        c.roundRect(190, 172, 104, 20, 10, metal);
         c.roundRect(188, 154, 22, 34, 8, metal);
         c.roundRect(184, 150, 30, 10, 4, soft(palette::steelDark));
-        c.rect(259, 186, 12, 8, metal);
-        c.roundRect(238, 190, 54, 10, 5, soft(hex("#e8483f")));
-        c.circle(265, 195, 7, soft(hex("#ff6b6b"), 2));
-        c.gloss(230, 186, 30, 3, 0.7);
+        c.gloss(236, 186, 30, 3, 0.7);
+        c.circle(283, 158, 16, soft(hex("#e8483f"), 2.5));
+        c.line({275, 158}, {291, 158}, hex("#ffffff"), 4);
+        c.line({283, 150}, {283, 166}, hex("#ffffff"), 4);
     };
     book["water_stream"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();

@@ -93,8 +93,10 @@ void addCabinet(PictureBook& book) {
             pts = {{4, 10},          {w * 0.5, 4},       {w - 4, 16},
                    {w * 0.7, h - 6}, {w * 0.4, h * 0.6}, {w * 0.2, h - 4}};
         else if (piece == 2)
-            pts = {
-                {6, h * 0.5}, {w * 0.4, 4}, {w - 6, h * 0.3}, {w - 10, h - 6}, {w * 0.3, h - 10}};
+            // Its lowest corner near (49, 3): in the printing scene the hand points there from
+            // (681, 171).
+            pts = {{6, h * 0.5},     {w * 0.3, h * 0.14}, {w * 0.55, 3},
+                   {w - 6, h * 0.3}, {w - 10, h - 6},     {w * 0.3, h - 10}};
         else
             pts = {{4, h - 8}, {w * 0.3, 6}, {w * 0.75, 10}, {w - 4, h * 0.5}, {w * 0.6, h - 4}};
         Rgb yellow = hex("#ffe066");

@@ -185,6 +185,55 @@ TEST_F(AssetTree, PicturesArePngsOfTheListedSize) {
     });
 }
 
+// Where a picture has opaque pixels on its outermost rows and columns: "left", "top", ...
+// (the first row in memory is the top), empty when it lies wholly inside.
+std::vector<std::string> opaqueEdges(const std::string& path) {
+    std::vector<std::string> edges;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded)
+        return {"unreadable"};
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s)
+        return {"unreadable"};
+    auto alphaAt = [&](int x, int y) {
+        return static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3];
+    };
+    // Half opaque or more: the soft fringe of a glow fading out at the edge does not count.
+    auto opaqueRun = [&](int x0, int y0, int dx, int dy, int n) {
+        for (int i = 0; i < n; ++i)
+            if (alphaAt(x0 + i * dx, y0 + i * dy) >= 128)
+                return true;
+        return false;
+    };
+    if (opaqueRun(0, 0, 0, 1, s->h))
+        edges.push_back("left");
+    if (opaqueRun(s->w - 1, 0, 0, 1, s->h))
+        edges.push_back("right");
+    if (opaqueRun(0, 0, 1, 0, s->w))
+        edges.push_back("top");
+    if (opaqueRun(0, s->h - 1, 1, 0, s->w))
+        edges.push_back("bottom");
+    SDL_FreeSurface(s);
+    return edges;
+}
+
+// No figure or object is cut by its own picture's edge. Only pictures that are meant to run
+// on past their edge may touch it: those that fill the screen or a part of the room, and
+// those marked edge=cut in the manifest (a band, a stream of water), on the edges named.
+TEST_F(AssetTree, NothingIsCutByItsPicturesEdge) {
+    checkEach("png", [](const Entry& e) -> std::string {
+        if (e.size == "960x640")
+            return "";
+        std::string allowed = e.param("edge");
+        std::string bad;
+        for (auto& edge : opaqueEdges(root() + e.path()))
+            if (allowed != "cut" && allowed.find(edge) == std::string::npos)
+                bad += (bad.empty() ? "" : ", ") + edge;
+        return bad.empty() ? "" : "cut at its " + bad + " edge";
+    });
+}
+
 class AudioTree : public AssetTree {
 protected:
     void SetUp() override {

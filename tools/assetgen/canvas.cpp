@@ -100,13 +100,15 @@ void blobPath(cairo_t* cr, const std::vector<Pt>& p) {
     cairo_close_path(cr);
 }
 
-Canvas::Canvas(int width, int height)
-    : w_(width), h_(height),
+Canvas::Canvas(int width, int height, Margins m)
+    : w_(int(std::lround(width - m.left - m.right))),
+      h_(int(std::lround(height - m.bottom - m.top))),
       surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       cr_(cairo_create(surface_)) {
     // Flip to y-up so positions read like the game's node coordinates.
     cairo_translate(cr_, 0, height);
     cairo_scale(cr_, 1, -1);
+    cairo_translate(cr_, m.left, m.bottom);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
 }

@@ -45,9 +45,16 @@ Style flat(Rgb c);
 // A flat fill with an outline.
 Style outlined(Rgb fill, Rgb line, double lineWidth = 3);
 
+// Empty room around a drawing, in pixels, so nothing it draws reaches the picture's edge.
+struct Margins {
+    double left = 0, bottom = 0, right = 0, top = 0;
+};
+
 class Canvas {
 public:
-    Canvas(int width, int height);
+    // A picture of width x height pixels; with margins, the recipe draws into the area inside
+    // them (its width() and height() are that area's) and the margins stay empty.
+    Canvas(int width, int height, Margins margins = {});
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;

@@ -65,7 +65,16 @@ std::string makePicture(const PictureBook& book, const Entry& e, const std::stri
     auto it = book.find(e.recipe);
     if (it == book.end())
         return "no picture recipe '" + e.recipe + "'";
-    Canvas canvas(e.width, e.height);
+    // "pad=N" or "pad=LEFT,BOTTOM,RIGHT,TOP": room around the drawing, which keeps the
+    // picture's size (and where its anchor falls) while nothing reaches its edge.
+    Margins pad;
+    std::string p = param(e, "pad");
+    if (!p.empty()) {
+        double v[4] = {0, 0, 0, 0};
+        int n = std::sscanf(p.c_str(), "%lf,%lf,%lf,%lf", &v[0], &v[1], &v[2], &v[3]);
+        pad = n == 1 ? Margins{v[0], v[0], v[0], v[0]} : Margins{v[0], v[1], v[2], v[3]};
+    }
+    Canvas canvas(e.width, e.height, pad);
     try {
         it->second(canvas, e);
     } catch (const std::exception& ex) {

@@ -921,16 +921,18 @@ void addPartPictures(PictureBook& book) {
         DishLook look{hex(param(e, "color", "#7ec4f4")), paramNumber(e, "dirty", 0) != 0, 0, ""};
         double tilt = paramNumber(e, "tilt", 0);
         double w = c.width(), h = c.height();
+        // A few pixels clear of the edges, so the rim and the handle are never cut.
+        const double m = 5;
         if (tilt != 0) {
-            c.with({w / 2, h / 2}, tilt, 0.82,
-                   [&] { drawCup(c, -w / 2, -h / 2, w, h, look, false); });
+            c.with({w / 2, h / 2}, tilt, 0.76,
+                   [&] { drawCup(c, -w / 2 + m, -h / 2 + m, w - 2 * m, h - 2 * m, look, false); });
         } else {
-            drawCup(c, 0, 0, w, h, look, paramNumber(e, "tea", 0) != 0);
+            drawCup(c, m, m, w - 2 * m, h - 2 * m, look, paramNumber(e, "tea", 0) != 0);
         }
     };
     book["mug"] = [](Canvas& c, const Entry& e) {
         DishLook look{hex(param(e, "color", "#b99af0")), paramNumber(e, "dirty", 0) != 0, 0, ""};
-        drawMug(c, 0, 0, c.width(), c.height(), look);
+        drawMug(c, 3, 3, c.width() - 6, c.height() - 6, look);
     };
     book["bowl"] = [](Canvas& c, const Entry& e) {
         DishLook look{hex(param(e, "color", "#f27e9b")), paramNumber(e, "dirty", 0) != 0, 0, ""};
@@ -942,10 +944,10 @@ void addPartPictures(PictureBook& book) {
         Rgb juice = hex(param(e, "juice", "#ffb347"));
         bool empty = paramNumber(e, "empty", 0) != 0;
         if (tilt != 0)
-            c.with({w / 2, h / 2}, tilt, 0.8,
+            c.with({w / 2, h / 2}, tilt, 0.72,
                    [&] { drawGlass(c, -w * 0.4, -h * 0.5, w * 0.8, h, juice, empty); });
         else
-            drawGlass(c, 0, 0, w, h, juice, empty);
+            drawGlass(c, 3, 3, w - 6, h - 6, juice, empty);
     };
     book["teapot"] = [](Canvas& c, const Entry& e) {
         drawTeapot(c, 0, 0, c.width(), c.height(), hex(param(e, "color", "#ffcf5a")));
@@ -1005,11 +1007,11 @@ void addPartPictures(PictureBook& book) {
                     polygonPath(cr, {{4, h * kRim}, {w - 4, h * kRim}, {w - 16, 6}, {16, 6}});
                 },
                 [&] { drawBasketWeave(c, 0, 6, w, h * (kRim - 0.05), base); });
-            c.roundRect(0, h * (kRim - 0.05), w, h * 0.1, 8, soft(darker(base, 0.1), 3));
+            c.roundRect(3, h * (kRim - 0.05), w - 6, h * 0.1, 8, soft(darker(base, 0.1), 3));
             c.gloss(w * 0.3, h * (kRim - 0.13), w * 0.15, h * 0.03, 0.4);
         } else {
             // The rim and the front of the handle only.
-            c.roundRect(0, h * (kRim - 0.05), w, h * 0.1, 8, soft(lighter(base, 0.05), 3));
+            c.roundRect(3, h * (kRim - 0.05), w - 6, h * 0.1, 8, soft(lighter(base, 0.05), 3));
             c.line({w * 0.14, h * (kRim + 0.01)}, {w * 0.16, h * (kRim + 0.17)}, darker(base, 0.3),
                    7);
             c.line({w * 0.86, h * (kRim + 0.01)}, {w * 0.84, h * (kRim + 0.17)}, darker(base, 0.3),

@@ -40,11 +40,11 @@ void addCollecting(PictureBook& book) {
         Style wood = soft(hex("#e8734a"));
         // Two posts and low rails only: the pieces on the table show above and between them.
         for (double x : {14.0, w - 34.0}) {
-            c.roundRect(x, 0, 20, h - 20, 8, wood);
+            c.roundRect(x, 4, 20, h - 24, 8, wood);
             c.circle(x + 10, h - 14, 12, wood);
         }
         c.roundRect(8, 58, w - 16, 22, 10, wood);
-        c.roundRect(4, 0, w - 8, 26, 10, soft(hex("#ffb36b")));
+        c.roundRect(4, 4, w - 8, 24, 10, soft(hex("#ffb36b")));
         for (int i = 1; i < 4; ++i)
             c.roundRect(14 + i * (w - 28) / 4 - 6, 24, 12, 36, 5, wood);
         c.gloss(w * 0.4, 72, w * 0.25, 3, 0.4);
@@ -85,7 +85,7 @@ void addWashing(PictureBook& book) {
             c.line(shoulder, elbow, darker(kWashShirt, 0.4), 39);
             c.line(shoulder, elbow, kWashShirt, 34);
         }
-        drawHead(c, {97, 392}, 88, 76, palette::skin, palette::hairBlack, Hair::Curl);
+        drawHead(c, {97, 392}, 80, 76, palette::skin, palette::hairBlack, Hair::Curl);
         drawOpenEyes(c, kWashBabyEyes, character("wash_baby"));
         drawNose(c, {97, 374}, 6, palette::skin);
         drawMouth(c, {97, 354}, 34, false);
@@ -323,7 +323,7 @@ void addDrying(PictureBook& book) {
                    {w / 2, 1},
                    {w / 2 - 3, 10}},
                   soft(hex("#b8c7d9"), 2));
-        c.roundRect(1, h - 12, w - 2, 10, 4, soft(hex("#8a9bb0"), 2));
+        c.roundRect(3, h - 12, w - 6, 10, 4, soft(hex("#8a9bb0"), 2));
     };
     book["hammer"] = [](Canvas& c, const Entry& e) {
         bool strike = param(e, "pose") == "strike";

@@ -82,8 +82,8 @@ void addCabinet(PictureBook& book) {
             double inset = 14 + 10 * (y / h);
             c.roundRect(inset, y - 7, w - 2 * inset, 14, 6, wood);
         }
-        c.polygon({{6, 0}, {26, 0}, {38, h}, {24, h}}, wood);
-        c.polygon({{w - 26, 0}, {w - 6, 0}, {w - 24, h}, {w - 38, h}}, wood);
+        c.polygon({{6, 3}, {26, 3}, {38, h - 3}, {24, h - 3}}, wood);
+        c.polygon({{w - 26, 3}, {w - 6, 3}, {w - 24, h - 3}, {w - 38, h - 3}}, wood);
     };
     book["shard"] = [](Canvas& c, const Entry& e) {
         double w = c.width(), h = c.height();
@@ -109,7 +109,7 @@ void addCabinet(PictureBook& book) {
     };
     book["drawer"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
-        c.roundRect(2, 4, w - 4, h - 8, 12, soft(hex("#ffc46b")));
+        c.roundRect(4, 4, w - 8, h - 8, 12, soft(hex("#ffc46b")));
         c.roundRect(16, 16, w - 32, h - 32, 8,
                     {hex("#ffd690"), hex("#ffc46b"), darker(hex("#ffc46b"), 0.35), 2.5});
         c.roundRect(w / 2 - 30, h / 2 - 9, 60, 18, 9, soft(hex("#8a5a2b")));
@@ -139,11 +139,11 @@ void addPrinting(PictureBook& book) {
     book["press_body"] = [](Canvas& c, const Entry&) {
         double w = c.width();
         Rgb body = hex("#4fb6c8");
-        c.roundRect(30, 0, 40, 16, 6, soft(hex("#555555"), 2));
-        c.roundRect(w - 70, 0, 40, 16, 6, soft(hex("#555555"), 2));
+        c.roundRect(30, 3, 40, 14, 6, soft(hex("#555555"), 2));
+        c.roundRect(w - 70, 3, 40, 14, 6, soft(hex("#555555"), 2));
         // Ledges the two handles stand on (y 183), body, top plate.
-        c.roundRect(0, 166, 56, 18, 6, soft(darker(body, 0.15)));
-        c.roundRect(w - 56, 166, 56, 18, 6, soft(darker(body, 0.15)));
+        c.roundRect(3, 166, 53, 17, 6, soft(darker(body, 0.15)));
+        c.roundRect(w - 56, 166, 53, 17, 6, soft(darker(body, 0.15)));
         c.roundRect(36, 10, w - 72, 256, 26, soft(body));
         c.roundRect(20, 250, w - 40, 30, 12, soft(lighter(body, 0.2)));
         c.roundRect(84, 262, 208, 14, 6, flat(hex("#2b4f5a")));
@@ -154,7 +154,7 @@ void addPrinting(PictureBook& book) {
     };
     book["press_cover"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
-        c.roundRect(2, 2, w - 4, h - 4, 18, soft(hex("#ffd23f")));
+        c.roundRect(4, 4, w - 8, h - 8, 18, soft(hex("#ffd23f")));
         c.roundRect(16, 42, 110, 70, 10, {hex("#d8ffd0"), hex("#a8e6a0"), hex("#3f8f3a"), 3});
         c.star(71, 77, 20, 9, soft(hex("#ff8fb1"), 2));
         c.roundRect(140, 60, 70, 50, 10, flat(darker(hex("#ffd23f"), 0.15)));
@@ -166,7 +166,7 @@ void addPrinting(PictureBook& book) {
     };
     book["press_slider"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
-        c.roundRect(2, 2, w - 4, h - 4, (h - 4) / 2, soft(hex("#8a9bb0")));
+        c.roundRect(4, 4, w - 8, h - 8, (h - 8) / 2, soft(hex("#8a9bb0")));
         c.roundRect(w / 2 - 12, 6, 24, h - 12, 5, soft(hex("#e8483f"), 2));
     };
     book["press_tray"] = [](Canvas& c, const Entry&) {

@@ -219,7 +219,7 @@ void addShopping(PictureBook& book) {
                     {hex("#ffffff"), hex("#f1f1f1"), hex("#4a9a3a"), 2.5});
         c.roundRect(w / 2 + 10, 90, 34, 20, 4, soft(hex("#ffd23f"), 2));
         c.rect(w / 2 - 12, 134, 24, 20, soft(palette::skin, 2));
-        Pt head{w / 2, 184};
+        Pt head{w / 2, 180};
         drawHead(c, head, 52, 50, hex("#f6c49c"), palette::hairBlack, Hair::Bun, hex("#ff6f91"));
         drawOpenEyes(c, {head.x, head.y + 2}, character("cashier"));
         drawNose(c, {head.x, head.y - 12}, 4.5, hex("#f6c49c"));
@@ -313,11 +313,11 @@ void addMakingFood(PictureBook& book) {
         c.ellipse(240, 40, 52, 34, soft(suit));
         c.ellipse(80, 26, 24, 21, skin);
         c.ellipse(274, 26, 24, 21, skin);
-        drawBabyBody(c, 177, 330, 240, 30, suit);
+        drawBabyBody(c, 177, 330, 224, 30, suit);
         drawBib(c, 177, 320, 120, 110);
         drawArm(c, {80, 300}, {50, 170}, 34, suit, palette::skin);
         drawArm(c, {274, 300}, {258, 190}, 34, suit, palette::skin);
-        drawHead(c, {177, 415}, 100, 82, palette::skin, palette::hairGold, Hair::Curl);
+        drawHead(c, {177, 408}, 100, 78, palette::skin, palette::hairGold, Hair::Curl);
         drawOpenEyes(c, kFoodBabyEyes, character("food_baby"));
         drawNose(c, {177, 396}, 7, palette::skin);
     };
@@ -442,8 +442,8 @@ void addMakingFood(PictureBook& book) {
         double w = c.width(), h = c.height();
         bool on = paramNumber(e, "on", 0) != 0;
         Rgb col = on ? hex("#43b649") : hex("#e8483f");
-        c.roundRect(2, 2, w - 4, h - 4, (h - 4) / 2, soft(col));
-        c.text(w / 2, h / 2, e.text, h * 0.5, hex("#ffffff"), darker(col, 0.5), 3, w - 10);
+        c.roundRect(4, 4, w - 8, h - 8, (h - 8) / 2, soft(col));
+        c.text(w / 2, h / 2, e.text, h * 0.45, hex("#ffffff"), darker(col, 0.5), 3, w - 12);
     };
     book["boiling_water"] = [](Canvas& c, const Entry& e) {
         double w = c.width(), h = c.height();
@@ -512,9 +512,9 @@ void addTableCleaning(PictureBook& book) {
     book["clean_table"] = [](Canvas& c, const Entry&) {
         double w = c.width();
         for (double x : {40.0, w - 80.0})
-            c.roundRect(x, 0, 40, 60, 8, soft(palette::woodDark));
+            c.roundRect(x, 4, 40, 56, 8, soft(palette::woodDark));
         c.roundRect(10, 40, w - 20, 30, 10, soft(darker(palette::wood, 0.1)));
-        c.roundRect(0, 60, w, 236, 24, {hex("#f4c48a"), hex("#e3a35f"), hex("#9c5f2c"), 4});
+        c.roundRect(4, 60, w - 8, 234, 24, {hex("#f4c48a"), hex("#e3a35f"), hex("#9c5f2c"), 4});
         Random rnd(5);
         for (int i = 0; i < 9; ++i) {
             double y = 90 + i * 22 + rnd.range(-4, 4);
@@ -544,7 +544,7 @@ void addTableCleaning(PictureBook& book) {
     book["spray_bottle"] = [](Canvas& c, const Entry&) {
         double w = c.width();
         // Body, neck and the trigger head whose nozzle points left at (6, 137).
-        c.roundRect(16, 2, w - 28, 98, 18, {hex("#a8e6ffd0"), hex("#5ec4f0d0"), hex("#2f86c0"), 3});
+        c.roundRect(16, 4, w - 28, 96, 18, {hex("#a8e6ffd0"), hex("#5ec4f0d0"), hex("#2f86c0"), 3});
         c.rect(22, 8, w - 40, 50, flat(hex("#4fc3f7a0")));
         c.roundRect(28, 40, w - 52, 34, 8, soft(hex("#ffffff"), 2));
         c.text(w / 2 - 6, 57, "Clean", 11, hex("#2f86c0"), hex("#ffffff"), 0, w - 56);
@@ -614,7 +614,7 @@ void addEating(PictureBook& book) {
         drawBib(c, 103, 286, 110, 100);
         drawArm(c, {36, 270}, {30, 160}, 30, suit, palette::skin);
         drawArm(c, {172, 270}, {250, 330}, 30, suit, palette::skin);
-        drawHead(c, {103, 372}, 95, 80, palette::skin, palette::hairBrown, Hair::Curl);
+        drawHead(c, {103, 372}, 84, 76, palette::skin, palette::hairBrown, Hair::Curl);
         drawOpenEyes(c, kEatBabyEyes, character("eat_baby"));
         drawNose(c, {104, 364}, 6.5, palette::skin);
     };
@@ -622,15 +622,15 @@ void addEating(PictureBook& book) {
         double w = c.width();
         for (double x : {60.0, w - 100.0})
             c.roundRect(x, 0, 40, 60, 8, soft(palette::woodDark));
-        c.roundRect(0, 40, w, 206, 20, soft(hex("#cfe9ff")));
-        c.clipped([&](cairo_t* cr) { roundRectPath(cr, 0, 40, w, 206, 20); },
+        c.roundRect(4, 40, w - 8, 206, 20, soft(hex("#cfe9ff")));
+        c.clipped([&](cairo_t* cr) { roundRectPath(cr, 4, 40, w - 8, 206, 20); },
                   [&] {
                       for (double x = 0; x < w; x += 44)
                           c.rect(x, 40, 22, 206, flat(hex("#7fb6e860")));
                       for (double y = 40; y < 250; y += 40)
                           c.rect(0, y, w, 20, flat(hex("#7fb6e860")));
                   });
-        c.roundRect(0, 40, w, 36, 14, soft(hex("#7fb6e8")));
+        c.roundRect(4, 40, w - 8, 36, 14, soft(hex("#7fb6e8")));
         c.gloss(w * 0.3, 230, 140, 6, 0.3);
     };
     book["sandwich"] = [](Canvas& c, const Entry&) {
@@ -681,9 +681,8 @@ void addEating(PictureBook& book) {
         c.blob({{6, 40}, {26, 64}, {58, 76}, {82, 68}, {84, 44}, {66, 14}, {38, 4}}, body);
         c.gloss(66, 62, 9, 5, 0.5);
         Pt rim{37, 31};
-        c.ellipse(rim.x, rim.y, 36.5, 27.5,
-                  {palette::white, hex("#e8eef2"), darker(col, 0.5), 2.5});
-        c.ellipse(rim.x, rim.y, 33.5, 24.5,
+        c.ellipse(rim.x, rim.y, 34.5, 27, {palette::white, hex("#e8eef2"), darker(col, 0.5), 2.5});
+        c.ellipse(rim.x, rim.y, 31.5, 24,
                   {lighter(col, 0.75), lighter(col, 0.5), darker(col, 0.25), 1.5});
     };
     book["tea_surface"] = [](Canvas& c, const Entry&) {

@@ -109,7 +109,7 @@ void addExitAndAd(PictureBook& book) {
     };
     book["ad_strip"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
-        c.roundRect(2, 2, w - 4, h - 4, (h - 4) / 2,
+        c.roundRect(4, 4, w - 8, h - 8, (h - 8) / 2,
                     {hex("#5a3b7ae0"), hex("#3f2860e0"), hex("#ffffff"), 4});
     };
     book["ad_bar"] = [](Canvas& c, const Entry&) {
@@ -164,8 +164,8 @@ void addMainMenu(PictureBook& book) {
         c.shape(
             [](cairo_t* cr) {
                 cairo_move_to(cr, 30, 292);
-                cairo_curve_to(cr, 8, 290, 0, 260, 2, 230);
-                cairo_line_to(cr, 0, 40);
+                cairo_curve_to(cr, 12, 290, 4, 260, 6, 230);
+                cairo_line_to(cr, 4, 40);
                 cairo_line_to(cr, 144, 40);
                 cairo_line_to(cr, 142, 230);
                 cairo_curve_to(cr, 144, 260, 136, 290, 114, 292);
@@ -176,7 +176,7 @@ void addMainMenu(PictureBook& book) {
         c.roundRect(30, 40, 84, 220, 20, {hex("#ffffff"), hex("#f1f1f1"), hex("#d46a93"), 3});
         c.roundRect(48, 130, 48, 36, 10, {hex("#ffe0ec"), hex("#ffd0e2"), hex("#d46a93"), 2.5});
         c.rect(60, 292, 24, 20, soft(palette::skin, 2));
-        drawHead(c, kGirlHead, 66, 58, palette::skin, palette::hairBrown, Hair::Ponytail,
+        drawHead(c, kGirlHead, 58, 56, palette::skin, palette::hairBrown, Hair::Ponytail,
                  hex("#ffd23f"));
         drawOpenEyes(c, kGirlEyes, character("menu_girl"));
         drawNose(c, {kGirlHead.x, kGirlHead.y - 14}, 5, palette::skin);
@@ -191,7 +191,7 @@ void addMainMenu(PictureBook& book) {
     };
     book["menu_basin"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
-        c.roundRect(0, 0, w, h, 26, soft(palette::steel));
+        c.roundRect(3, 3, w - 6, h - 6, 26, soft(palette::steel));
         c.roundRect(
             18, 14, w - 36, h - 30, 20,
             {darker(palette::steel, 0.35), darker(palette::steel, 0.1), palette::steelDark, 3});
@@ -203,7 +203,7 @@ void addMainMenu(PictureBook& book) {
         c.roundRect(2, 4, w - 4, h - 8, (h - 8) / 2, soft(palette::steel));
         c.roundRect(20, h * 0.55, w * 0.4, 6, 3, flat({1, 1, 1, 0.7}));
         // A little towel over the edge.
-        c.roundRect(w * 0.72, 0, 50, h - 2, 8, soft(hex("#7ed957"), 2.5));
+        c.roundRect(w * 0.72, 3, 50, h - 5, 8, soft(hex("#7ed957"), 2.5));
         c.line({w * 0.72 + 6, 12}, {w * 0.72 + 44, 12}, hex("#ffffff"), 3);
     };
     book["menu_faucet"] = [](Canvas& c, const Entry&) {
@@ -230,7 +230,7 @@ void addMainMenu(PictureBook& book) {
         Random rnd(seedOf(e.name));
         for (int i = 0; i < 9; ++i) {
             double r = std::min(w, h) * rnd.range(0.1, 0.24);
-            double x = rnd.range(r, w - r), y = rnd.range(r, h - r);
+            double x = rnd.range(r + 2, w - r - 2), y = rnd.range(r + 2, h - r - 2);
             c.circle(x, y, r, {hex("#ffffff70"), hex("#bfe8ff60"), hex("#8fc9ee"), 2});
             c.circle(x - r * 0.35, y + r * 0.35, r * 0.22, flat({1, 1, 1, 0.85}));
         }
@@ -333,9 +333,9 @@ void addMainMenu(PictureBook& book) {
         c.roundRect(w / 2 - 12, 80, 24, h - 70, 10, metal);
         c.roundRect(w / 2 - 30, 62, 60, 34, 14, metal);
         c.roundRect(w / 2 - 10, 8, 20, 60, 8, metal);
-        c.roundRect(w / 2 - 14, 2, 28, 12, 5, soft(palette::steelDark));
-        c.rect(w / 2 + 26, 74, 26, 10, metal);
-        c.circle(w / 2 + 56, 79, 14, soft(hex("#ff6b6b")));
+        c.roundRect(w / 2 - 14, 4, 28, 12, 5, soft(palette::steelDark));
+        c.rect(w / 2 + 26, 74, 24, 10, metal);
+        c.circle(w / 2 + 52, 79, 13, soft(hex("#ff6b6b")));
         c.gloss(w / 2 - 4, h * 0.5, 4, h * 0.3, 0.5);
     };
     book["water_drop"] = [](Canvas& c, const Entry&) {

@@ -39,8 +39,9 @@ constexpr hd::Vec2 kTeaCup{587, 227};
 constexpr hd::Vec2 kBitten{475, 386};
 constexpr hd::Vec2 kSpoonHome{486, 261};
 constexpr hd::Vec2 kSpoonAtLips{514, 402};
-// On the spoon but outside the bowl's picture (387..517 x 177..257).
-constexpr hd::Vec2 kSpoonOnly{535, 275};
+// Beside the spoon's handle and outside the bowl's picture (352..552 x 157..277), which takes in
+// the whole pulsing spoon so that a tap on the spoon is a tap on the bowl.
+constexpr hd::Vec2 kSpoonOnly{562, 270};
 // On the spoon and on the bowl.
 constexpr hd::Vec2 kSpoonOverBowl{480, 250};
 // Short of the lips: the sandwich's box (100 x 70, 110 x 77 at the pulse's peak) ends below them.
@@ -496,8 +497,8 @@ TEST_F(EatingTest, TheSandwichIsBittenOnlyWhenItsBoxReachesTheLips) {
 }
 
 // Exactly five spoonfuls, each asked for on the bowl once the spoon is back and pulsing; taps
-// in the frame the spoon is armed, on the spoon outside the bowl, while the spoon is away, on the
-// glass before its turn and on the empty bowl do nothing.
+// in the frame the spoon is armed, beside the spoon outside the bowl, while the spoon is away, on
+// the glass before its turn and on the empty bowl do nothing.
 TEST_F(EatingTest, FiveSpoonfulsEachFromOneTapOnTheBowlInItsTurn) {
     Golden g = steps();
     Script s;

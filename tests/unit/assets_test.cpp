@@ -668,6 +668,48 @@ TEST_F(AssetTree, ChildrenLieInsideTheirParents) {
     }
 }
 
+// Where a step pulses one thing but takes the tap on another (the spoon over the bowl, a dish
+// standing in the basket), the pulsing thing lies on the tap's target: nearly all of its drawn
+// pixels inside the target's box, so a child who taps what pulses is heard.
+TEST_F(AssetTree, PulsingThingsLieOnTheTargetThatTakesTheirTap) {
+    struct Pair {
+        const char* pulsing;
+        double px, py;
+        const char* target;
+        double tx, ty;
+    };
+    for (const Pair& p : std::vector<Pair>{
+             {"Eating/2/spoon.png", 486, 261, "Eating/2/1.png", 452, 217},
+             {"DryCrocry/Item1.png", 157, 158, "DryCrocry/basket1.png", 157, 158},
+             {"DryCrocry/Item2.png", 157, 158, "DryCrocry/basket1.png", 157, 158},
+             {"DryCrocry/Item5.png", 157, 158, "DryCrocry/basket1.png", 157, 158},
+             {"PuttingCabin/item1.png", 819, 198, "PuttingCabin/basket1.png", 822, 173},
+             {"PuttingCabin/item2.png", 817, 187, "PuttingCabin/basket1.png", 822, 173},
+             {"PuttingCabin/item3.png", 821, 175, "PuttingCabin/basket1.png", 822, 173},
+             {"PuttingCabin/item4.png", 811, 164, "PuttingCabin/basket1.png", 822, 173},
+         }) {
+        Box target = boxOf(p.target, p.tx, p.ty);
+        SDL_Surface* loaded = IMG_Load(hd::files::resolve(p.pulsing).value_or("").c_str());
+        ASSERT_NE(loaded, nullptr) << p.pulsing;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(s, nullptr);
+        int drawn = 0, inside = 0;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                if (static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] < 128)
+                    continue;
+                ++drawn;
+                double dx = p.px - s->w / 2.0 + x + 0.5, dy = p.py + s->h / 2.0 - y - 0.5;
+                inside += target.contains(Box{dx, dy, dx, dy}) ? 1 : 0;
+            }
+        SDL_FreeSurface(s);
+        EXPECT_GT(drawn, 0) << p.pulsing;
+        EXPECT_GE(inside, 0.9 * drawn) << p.pulsing << ": only " << inside << " of its " << drawn
+                                       << " drawn pixels lie on " << p.target;
+    }
+}
+
 TEST_F(AssetTree, PicturesOneNodeSwapsShareOneSize) {
     const std::vector<std::vector<std::string>> groups = {
         {"MakingFood/boiler/plate.png", "MakingFood/plate/plate.png"},

@@ -187,13 +187,19 @@ TEST_F(AssetTree, PicturesArePngsOfTheListedSize) {
 
 // Where a picture has opaque pixels on its outermost rows and columns: "left", "top", ...
 // (the first row in memory is the top), empty when it lies wholly inside.
-std::vector<std::string> opaqueEdges(const std::string& path) {
-    std::vector<std::string> edges;
+// A picture as 8-bit RGBA pixels, or null; the caller frees it.
+SDL_Surface* rgbaPicture(const std::string& path) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded)
-        return {"unreadable"};
+        return nullptr;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
+    return s;
+}
+
+std::vector<std::string> opaqueEdges(const std::string& path) {
+    std::vector<std::string> edges;
+    SDL_Surface* s = rgbaPicture(path);
     if (!s)
         return {"unreadable"};
     auto alphaAt = [&](int x, int y) {
@@ -672,41 +678,38 @@ TEST_F(AssetTree, ChildrenLieInsideTheirParents) {
 // standing in the basket), the pulsing thing lies on the tap's target: nearly all of its drawn
 // pixels inside the target's box, so a child who taps what pulses is heard.
 TEST_F(AssetTree, PulsingThingsLieOnTheTargetThatTakesTheirTap) {
-    struct Pair {
-        const char* pulsing;
-        double px, py;
-        const char* target;
-        double tx, ty;
+    struct Placed {
+        const char* picture;
+        double x, y;
     };
-    for (const Pair& p : std::vector<Pair>{
-             {"Eating/2/spoon.png", 486, 261, "Eating/2/1.png", 452, 217},
-             {"DryCrocry/Item1.png", 157, 158, "DryCrocry/basket1.png", 157, 158},
-             {"DryCrocry/Item2.png", 157, 158, "DryCrocry/basket1.png", 157, 158},
-             {"DryCrocry/Item5.png", 157, 158, "DryCrocry/basket1.png", 157, 158},
-             {"PuttingCabin/item1.png", 819, 198, "PuttingCabin/basket1.png", 822, 173},
-             {"PuttingCabin/item2.png", 817, 187, "PuttingCabin/basket1.png", 822, 173},
-             {"PuttingCabin/item3.png", 821, 175, "PuttingCabin/basket1.png", 822, 173},
-             {"PuttingCabin/item4.png", 811, 164, "PuttingCabin/basket1.png", 822, 173},
+    const Placed dryBasket{"DryCrocry/basket1.png", 157, 158},
+        cabinBasket{"PuttingCabin/basket1.png", 822, 173};
+    for (auto [pulsing, target] : std::vector<std::pair<Placed, Placed>>{
+             {{"Eating/2/spoon.png", 486, 261}, {"Eating/2/1.png", 452, 217}},
+             {{"DryCrocry/Item1.png", 157, 158}, dryBasket},
+             {{"DryCrocry/Item2.png", 157, 158}, dryBasket},
+             {{"DryCrocry/Item5.png", 157, 158}, dryBasket},
+             {{"PuttingCabin/item1.png", 819, 198}, cabinBasket},
+             {{"PuttingCabin/item2.png", 817, 187}, cabinBasket},
+             {{"PuttingCabin/item3.png", 821, 175}, cabinBasket},
+             {{"PuttingCabin/item4.png", 811, 164}, cabinBasket},
          }) {
-        Box target = boxOf(p.target, p.tx, p.ty);
-        SDL_Surface* loaded = IMG_Load(hd::files::resolve(p.pulsing).value_or("").c_str());
-        ASSERT_NE(loaded, nullptr) << p.pulsing;
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_NE(s, nullptr);
+        Box box = boxOf(target.picture, target.x, target.y);
+        SDL_Surface* s = rgbaPicture(hd::files::resolve(pulsing.picture).value_or(""));
+        ASSERT_NE(s, nullptr) << pulsing.picture;
         int drawn = 0, inside = 0;
         for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < s->w; ++x) {
                 if (static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] < 128)
                     continue;
                 ++drawn;
-                double dx = p.px - s->w / 2.0 + x + 0.5, dy = p.py + s->h / 2.0 - y - 0.5;
-                inside += target.contains(Box{dx, dy, dx, dy}) ? 1 : 0;
+                double dx = pulsing.x - s->w / 2.0 + x + 0.5, dy = pulsing.y + s->h / 2.0 - y - 0.5;
+                inside += box.contains(Box{dx, dy, dx, dy}) ? 1 : 0;
             }
         SDL_FreeSurface(s);
-        EXPECT_GT(drawn, 0) << p.pulsing;
-        EXPECT_GE(inside, 0.9 * drawn) << p.pulsing << ": only " << inside << " of its " << drawn
-                                       << " drawn pixels lie on " << p.target;
+        EXPECT_GT(drawn, 0) << pulsing.picture;
+        EXPECT_GE(inside, 0.9 * drawn) << pulsing.picture << ": only " << inside << " of its "
+                                       << drawn << " drawn pixels lie on " << target.picture;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "chore_script.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,10 @@ struct ChainScene {
     const char* name;
     GoldenPath golden;
 };
+// Names a scene in parameterised tests.
+inline void PrintTo(const ChainScene& s, std::ostream* os) {
+    *os << s.name;
+}
 // The chore scenes in play order, the last (room decorating) excepted: it has no golden path.
 inline const std::vector<ChainScene> kChain = {
     {"GamePlaySceneShoping", shopping},         {"GamePlaySceneMakingFood", makingFood},

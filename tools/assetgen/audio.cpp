@@ -601,6 +601,19 @@ std::string speak(const Entry& entry, Pcm& pcm, const std::string& tmpDir) {
     if (err.empty() && !readWav(wavPath, pcm))
         err = "espeak-ng wrote no readable WAV";
     std::remove(wavPath.c_str());
+    // The speech engine pads a line with silence; a line that ends when its words end leaves
+    // the next prompt room.
+    auto& x = pcm.samples;
+    auto loud = [](float v) { return std::fabs(v) > 0.003f; };
+    size_t keep = size_t(pcm.rate * 0.03);
+    auto first = std::find_if(x.begin(), x.end(), loud);
+    auto last = std::find_if(x.rbegin(), x.rend(), loud).base();
+    if (first < last) {
+        size_t from = size_t(first - x.begin()), to = size_t(last - x.begin());
+        from = from > keep ? from - keep : 0;
+        to = std::min(x.size(), to + keep);
+        x = std::vector<float>(x.begin() + long(from), x.begin() + long(to));
+    }
     return err;
 }
 

@@ -213,7 +213,9 @@ TEST(PromotionEndToEnd, AHugeFeedIsStoredInFull) {
     }
     ASSERT_LT(body.size(), 1u << 20);
     server.route("/feed", {.body = body});
-    auto run = hdtest::runScenario("promotion-huge-feed", kScript,
+    // Forty thousand entries take a sanitized build on a busy machine well past the other runs'
+    // 20 s; idle ends as soon as the network is quiet, so the longer bound costs nothing.
+    auto run = hdtest::runScenario("promotion-huge-feed", "wait 0.2\nidle 180\nwait 0.2\n",
                                    {.extraArgs = {"--feed-url", server.url("/feed")}});
     ASSERT_EQ(run.status, 0);
     Stored stored{run.dir / "data"};

@@ -64,6 +64,13 @@ TexturePtr TextureCache::get(const std::string& name) {
     return texture;
 }
 
+std::vector<std::string> TextureCache::paths() const {
+    std::vector<std::string> out;
+    for (const auto& [name, texture] : cache_)
+        out.push_back(texture->path());
+    return out;
+}
+
 void TextureCache::removeAll() {
     cache_.clear();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -51,6 +52,8 @@ public:
     void removeAll();
     // Number of cached pictures.
     std::size_t size() const { return cache_.size(); }
+    // The files of the cached pictures.
+    std::vector<std::string> paths() const;
 
 private:
     std::map<std::string, TexturePtr> cache_;

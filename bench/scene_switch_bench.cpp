@@ -26,6 +26,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -54,7 +55,10 @@ const fs::path& workDir() {
 void setUpGame() {
     static bool once = [] {
         setLogToStderr(false);
-        SDL_Init(0);
+        // A window on the dummy video driver draws with SDL's software renderer, like a
+        // phone without graphics acceleration; an X display gives its accelerated one.
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+        SDL_Init(SDL_INIT_VIDEO);
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         files::setAssetRoot(HD_DEFAULT_ASSET_ROOT);
         for (const std::string& folder : GameApplication::searchFolders())
@@ -68,6 +72,22 @@ void setUpGame() {
     d.setView(std::make_unique<View>("bench"));
     d.setAnimationInterval(1.0 / 30);
 }
+
+// A window and its backend, as the desktop runner makes them.
+struct Window {
+    explicit Window(QuadBatchDrawing quads = QuadBatchDrawing::Auto)
+        : window(SDL_CreateWindow("bench", 0, 0, 960, 640, SDL_WINDOW_HIDDEN)),
+          backend(createSdlRenderBackend(window, 960, 640, quads)) {}
+    ~Window() {
+        Director::instance().reset();
+        backend.reset();
+        SDL_DestroyWindow(window);
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    SDL_Window* window;
+    std::unique_ptr<RenderBackend> backend;
+};
 
 // Chain position `target` is entered from the position before it (the main menu from the last
 // scene, through its Home button).
@@ -86,17 +106,22 @@ double fadeInto(int target) {
     return activityFrame(previousOf(target) == 0 ? 1 : previousOf(target)).fadeSeconds;
 }
 
-// Runs the scene before `target` settled, as a player would find it, drawn once when a backend
-// is given (so its pictures are decoded and on the renderer), and queues the switch to `target`
-// for the next frame, which is then the building frame.
+// Runs the scene before `target` settled, as a player would find it: drawn when a backend is
+// given, with its pictures decoded and on the renderer and nothing left in flight. Then queues
+// the switch to `target` for the next frame, which is then the building frame.
 void readyToSwitch(int target, RenderBackend* backend) {
     setUpGame();
     auto& d = Director::instance();
     d.runWithScene(sceneAt(previousOf(target))());
     for (int i = 0; i < 40; ++i)
         d.tick();
-    if (backend)
+    if (backend) {
         d.draw(*backend);
+        // Pictures not on screen yet decode meanwhile; their hand-back runs in the next frame.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        d.tick();
+        d.draw(*backend);
+    }
     mainTaskQueue().post([target] { replaceRunningScene(sceneAt(target)(), fadeInto(target)); });
 }
 
@@ -132,32 +157,34 @@ void BM_BareDecode(benchmark::State& state) {
     state.SetLabel(nameOf(static_cast<int>(state.range(0))));
 }
 
-// One switch as a window sees it: the building frame (the timed figure), then every frame of
-// the fade, each ticked and drawn by the software renderer; the longest is `max_frame_ms`.
+// One switch as a window sees it, pictures decoding ahead and frames paced at the frame
+// interval as the desktop runner paces them: the building frame (the timed figure), then every
+// frame of the fade, each ticked and drawn; the longest is `max_frame_ms`.
 void BM_SwitchDrawn(benchmark::State& state) {
     int target = static_cast<int>(state.range(0));
     const auto& paths = picturesOf(target);
     double maxFrame = 0, bare = 0;
+    textureCache().setDecodeAhead(true);
     for (auto _ : state) {
-        auto backend = createSdlRenderBackend(nullptr, 960, 640);
-        readyToSwitch(target, backend.get());
+        Window window;
+        readyToSwitch(target, window.backend.get());
         auto& d = Director::instance();
-        auto start = Clock::now();
-        d.tick();
-        double building = msSince(start);
-        d.draw(*backend);
-        double first = msSince(start);
-        state.SetIterationTime(building / 1000);
-        maxFrame = std::max(maxFrame, first);
-        while (d.inTransition()) {
-            auto frameStart = Clock::now();
+        auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(d.animationInterval()));
+        bool building = true;
+        do {
+            auto start = Clock::now();
             d.tick();
-            d.draw(*backend);
-            maxFrame = std::max(maxFrame, msSince(frameStart));
-        }
+            if (building)
+                state.SetIterationTime(msSince(start) / 1000);
+            building = false;
+            d.draw(*window.backend);
+            maxFrame = std::max(maxFrame, msSince(start));
+            std::this_thread::sleep_until(start + interval);
+        } while (d.inTransition());
         bare += bareDecodeMs(paths);
-        d.reset();
     }
+    textureCache().setDecodeAhead(false);
     state.counters["max_frame_ms"] = maxFrame;
     state.counters["bare_decode_ms"] = bare / static_cast<double>(state.iterations());
     state.SetLabel(nameOf(target));
@@ -224,8 +251,10 @@ void BM_HeadlessChainProcess(benchmark::State& state) {
 }
 
 // The busiest Shopping frame: four completion bursts of 500 particles in flight over the
-// scene, drawn by the software renderer.
+// scene, drawn by the software renderer with the particles as triangles (as before), as
+// copies (what the software renderer now gets), or hidden (the scene's pictures alone).
 void BM_BusyShoppingDraw(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
     setUpGame();
     auto& d = Director::instance();
     d.runWithScene(sceneAt(1)());
@@ -248,13 +277,19 @@ void BM_BusyShoppingDraw(benchmark::State& state) {
     for (int i = 0; i < 3; ++i)
         d.tick();
     long live = 0;
-    for (auto* b : bursts)
+    for (auto* b : bursts) {
         live += b->particleCount();
-    auto backend = createSdlRenderBackend(nullptr, 960, 640);
+        b->setVisible(mode != 2);
+    }
+    auto backend = createSdlRenderBackend(
+        nullptr, 960, 640, mode == 0 ? QuadBatchDrawing::Triangles : QuadBatchDrawing::Copies);
     d.draw(*backend);
     for (auto _ : state)
         d.draw(*backend);
     state.counters["live_particles"] = static_cast<double>(live);
+    state.SetLabel(mode == 0   ? "particles as triangles"
+                   : mode == 1 ? "particles as copies"
+                               : "no particles");
     d.reset();
 }
 
@@ -265,10 +300,14 @@ void scenes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_BareDecode)->Apply(scenes)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SwitchDrawn)->Apply(scenes)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchDrawn)
+    ->Apply(scenes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 BENCHMARK(BM_SwitchHeadless)->Apply(scenes)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessChainProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BusyShoppingDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyShoppingDraw)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

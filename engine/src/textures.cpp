@@ -2,19 +2,25 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "picture_decoder.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+
+#include <map>
 
 namespace hd {
 
 Texture::Texture(SDL_Surface* surface, std::string path)
-    : surface_(surface), path_(std::move(path)) {
+    : surface_(surface), failed_(!surface), path_(std::move(path)) {
     if (surface_) {
         width_ = surface_->w;
         height_ = surface_->h;
     }
 }
+
+Texture::Texture(std::string path, int width, int height)
+    : decode_(std::make_shared<PictureDecode>(path)), path_(std::move(path)), width_(width),
+      height_(height) {}
 
 Texture::~Texture() {
     if (gpu_)
@@ -23,11 +29,50 @@ Texture::~Texture() {
         SDL_FreeSurface(surface_);
 }
 
+void Texture::takePixels(SDL_Surface* surface) const {
+    surface_ = surface;
+    failed_ = !surface;
+    if (!surface) {
+        HD_LOGW("assets", "cannot decode %s", path_.c_str());
+    } else if (surface->w != width_ || surface->h != height_) {
+        // Drawing goes by the copy's own size, so the picture still fills its rectangle.
+        HD_LOGW("assets", "%s decodes to %dx%d, not the %dx%d its header gives", path_.c_str(),
+                surface->w, surface->h, width_, height_);
+    }
+}
+
+void Texture::takeFinishedPixels() const {
+    if (!decoded() && decode_ && decode_->ready())
+        takePixels(decode_->take());
+}
+
+SDL_Surface* Texture::surface() const {
+    if (!decoded() && decode_)
+        takePixels(decode_->take());
+    return surface_;
+}
+
+void Texture::prefetch() const {
+    if (decoded() || !decode_)
+        return;
+    // The pixels come back through the main task queue and go on to the window's renderer
+    // right away, so the frame that first draws the picture finds it ready.
+    PictureDecode::request(decode_, [weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->takeFinishedPixels();
+        if (SDL_Renderer* renderer = pictureUploadRenderer())
+            self->gpuTexture(renderer);
+    });
+}
+
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) const {
     if (gpuOwner_ != renderer) {
         if (gpu_)
             SDL_DestroyTexture(gpu_);
-        gpu_ = surface_ ? SDL_CreateTextureFromSurface(renderer, surface_) : nullptr;
+        SDL_Surface* pixels = surface();
+        gpu_ = pixels ? SDL_CreateTextureFromSurface(renderer, pixels) : nullptr;
         if (gpu_)
             SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
         gpuOwner_ = renderer;
@@ -35,31 +80,59 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) const {
     return gpu_;
 }
 
+namespace {
+
+struct LivePicture {
+    std::weak_ptr<Texture> texture;
+    FileStamp stamp;
+};
+
+// Every picture loaded and still alive, by file path, whichever cache entry (if any) holds it.
+std::map<std::string, LivePicture>& livePictures() {
+    static std::map<std::string, LivePicture> live;
+    return live;
+}
+
+TexturePtr loadPicture(const std::string& path) {
+    PictureFile file(path);
+    if (!file.isOpen())
+        return nullptr;
+    FileStamp stamp = file.stamp();
+    auto& live = livePictures();
+    if (auto it = live.find(path); it != live.end()) {
+        auto alive = it->second.texture.lock();
+        if (alive && stamp.size >= 0 && it->second.stamp == stamp)
+            return alive;
+    }
+    TexturePtr texture;
+    if (auto size = file.size()) {
+        texture = std::make_shared<Texture>(path, size->width, size->height);
+    } else if (SDL_Surface* pixels = decodePicture(path)) {
+        // A format whose size only a full decode tells: decoded here and now.
+        texture = std::make_shared<Texture>(pixels, path);
+    } else {
+        return nullptr;
+    }
+    live[path] = {texture, stamp};
+    return texture;
+}
+
+} // namespace
+
 TexturePtr TextureCache::get(const std::string& name) {
     if (name.empty())
         return nullptr;
     if (auto it = cache_.find(name); it != cache_.end())
         return it->second;
     auto path = files::resolve(name);
-    SDL_Surface* loaded = path ? IMG_Load(path->c_str()) : nullptr;
-    if (!loaded) {
-        // A picture that is there but does not decode is told apart from one that is not there.
-        if (reportedMissing_.insert(name).second) {
-            if (path)
-                HD_LOGW("assets", "cannot decode %s: %s", name.c_str(), IMG_GetError());
-            else
-                HD_LOGW("assets", "missing file %s", name.c_str());
-        }
+    TexturePtr texture = path ? loadPicture(*path) : nullptr;
+    if (!texture) {
+        if (reportedMissing_.insert(name).second)
+            HD_LOGW("assets", "missing file %s", name.c_str());
         return nullptr;
     }
-    // One pixel layout for every picture keeps the software renderer's blits simple.
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!converted) {
-        HD_LOGW("assets", "cannot decode %s: %s", name.c_str(), SDL_GetError());
-        return nullptr;
-    }
-    auto texture = std::make_shared<Texture>(converted, *path);
+    if (decodeAhead_)
+        texture->prefetch();
     cache_[name] = texture;
     return texture;
 }
@@ -73,6 +146,7 @@ std::vector<std::string> TextureCache::paths() const {
 
 void TextureCache::removeAll() {
     cache_.clear();
+    std::erase_if(livePictures(), [](const auto& entry) { return entry.second.texture.expired(); });
 }
 
 TextureCache& textureCache() {

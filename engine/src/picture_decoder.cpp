@@ -1,0 +1,306 @@
+#include "picture_decoder.h"
+
+#include "engine/tasks.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace hd {
+
+namespace {
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+int bigEndian16(const unsigned char* p) {
+    return (p[0] << 8) | p[1];
+}
+
+bool readBytes(std::FILE* file, unsigned char* out, std::size_t n) {
+    return std::fread(out, 1, n, file) == n;
+}
+
+std::optional<PictureSize> checked(uint32_t width, uint32_t height) {
+    // libpng refuses anything wider or taller than this by default, and so do we.
+    constexpr uint32_t kLimit = 1000000;
+    if (width == 0 || height == 0 || width > kLimit || height > kLimit)
+        return std::nullopt;
+    return PictureSize{static_cast<int>(width), static_cast<int>(height)};
+}
+
+// After the signature: the IHDR chunk, which a valid file always has first.
+std::optional<PictureSize> pngSize(std::FILE* file) {
+    unsigned char chunk[16];
+    if (!readBytes(file, chunk, sizeof chunk) ||
+        std::string_view(reinterpret_cast<char*>(chunk + 4), 4) != "IHDR")
+        return std::nullopt;
+    return checked(bigEndian32(chunk + 8), bigEndian32(chunk + 12));
+}
+
+// After the start-of-image marker: markers up to the first start-of-frame, which holds the size.
+std::optional<PictureSize> jpegSize(std::FILE* file) {
+    for (int markers = 0; markers < 1000; ++markers) {
+        unsigned char byte = 0;
+        if (!readBytes(file, &byte, 1) || byte != 0xff)
+            return std::nullopt;
+        do {
+            if (!readBytes(file, &byte, 1))
+                return std::nullopt;
+        } while (byte == 0xff);
+        // Markers without a length: start of image, the temporary marker and the restarts.
+        if (byte == 0xd8 || byte == 0x01 || (byte >= 0xd0 && byte <= 0xd7))
+            continue;
+        unsigned char length[2];
+        if (!readBytes(file, length, 2) || bigEndian16(length) < 2)
+            return std::nullopt;
+        bool startOfFrame =
+            byte >= 0xc0 && byte <= 0xcf && byte != 0xc4 && byte != 0xc8 && byte != 0xcc;
+        if (startOfFrame) {
+            unsigned char frame[5]; // precision, height, width
+            if (!readBytes(file, frame, sizeof frame))
+                return std::nullopt;
+            // A height of 0 is given later in the stream; only a full decode knows it.
+            return checked(static_cast<uint32_t>(bigEndian16(frame + 3)),
+                           static_cast<uint32_t>(bigEndian16(frame + 1)));
+        }
+        if (std::fseek(file, bigEndian16(length) - 2, SEEK_CUR) != 0)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// ---- The worker threads ----
+
+// How many cores this process may run on.
+unsigned usableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+} // namespace
+
+// One lock guards the queue and the state of every decode; it is only held for bookkeeping,
+// never while decoding.
+class DecodePool {
+public:
+    static DecodePool& instance() {
+        static DecodePool pool;
+        return pool;
+    }
+
+    ~DecodePool() {
+        finish();
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        work_.notify_all();
+        for (auto& t : threads_)
+            t.join();
+    }
+
+    void request(const std::shared_ptr<PictureDecode>& decode, std::function<void()> done) {
+        {
+            std::lock_guard lock(mutex_);
+            if (decode->state_ != PictureDecode::State::Idle)
+                return;
+            decode->state_ = PictureDecode::State::Queued;
+            decode->done_ = std::move(done);
+            queue_.push_back(decode);
+            startThreads();
+        }
+        work_.notify_one();
+    }
+
+    bool ready(const PictureDecode& decode) {
+        std::lock_guard lock(mutex_);
+        return decode.state_ == PictureDecode::State::Done;
+    }
+
+    SDL_Surface* take(PictureDecode& decode) {
+        std::unique_lock lock(mutex_);
+        if (decode.state_ == PictureDecode::State::Idle ||
+            decode.state_ == PictureDecode::State::Queued) {
+            // Nobody has started: decoding here is quicker than waiting for a free worker.
+            decode.state_ = PictureDecode::State::Running;
+            decode.done_ = nullptr;
+            lock.unlock();
+            SDL_Surface* surface = decodePicture(decode.path_);
+            lock.lock();
+            decode.state_ = PictureDecode::State::Done;
+            return surface;
+        }
+        finished_.wait(lock, [&] { return decode.state_ == PictureDecode::State::Done; });
+        return std::exchange(decode.result_, nullptr);
+    }
+
+    void finish() {
+        std::unique_lock lock(mutex_);
+        for (auto& weak : queue_)
+            if (auto decode = weak.lock();
+                decode && decode->state_ == PictureDecode::State::Queued) {
+                decode->state_ = PictureDecode::State::Idle;
+                decode->done_ = nullptr;
+            }
+        queue_.clear();
+        finished_.wait(lock, [&] { return running_ == 0; });
+    }
+
+private:
+    DecodePool() {
+        // Workers post to the main task queue, so it must outlive them at exit.
+        (void)mainTaskQueue();
+    }
+
+    void startThreads() {
+        if (!threads_.empty())
+            return;
+        // One core stays with the main thread, which also decodes when it has to wait.
+        unsigned count = std::clamp(usableCores() - 1, 1u, 4u);
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] { run(); });
+    }
+
+    void run() {
+#if defined(__linux__)
+        // Frames come first: when the cores are busy a decode waits, not the main thread.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            std::shared_ptr<PictureDecode> decode = queue_.front().lock();
+            queue_.pop_front();
+            // A picture dropped while queued, or taken by the main thread, needs nothing.
+            if (!decode || decode->state_ != PictureDecode::State::Queued)
+                continue;
+            decode->state_ = PictureDecode::State::Running;
+            ++running_;
+            lock.unlock();
+            SDL_Surface* surface = decodePicture(decode->path_);
+            lock.lock();
+            decode->result_ = surface;
+            decode->state_ = PictureDecode::State::Done;
+            --running_;
+            std::function<void()> done = std::move(decode->done_);
+            decode->done_ = nullptr;
+            finished_.notify_all();
+            if (done) {
+                lock.unlock();
+                mainTaskQueue().post(std::move(done));
+                decode.reset();
+                lock.lock();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_, finished_;
+    std::deque<std::weak_ptr<PictureDecode>> queue_;
+    std::vector<std::thread> threads_;
+    int running_ = 0;
+    bool stopping_ = false;
+};
+
+PictureFile::PictureFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+
+PictureFile::~PictureFile() {
+    if (file_)
+        std::fclose(file_);
+}
+
+FileStamp PictureFile::stamp() const {
+    struct stat info {};
+    if (!file_ || fstat(fileno(file_), &info) != 0)
+        return {};
+    return {static_cast<long long>(info.st_size),
+            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
+            static_cast<long long>(info.st_ino)};
+}
+
+std::optional<PictureSize> PictureFile::size() {
+    unsigned char signature[8];
+    if (!file_ || !readBytes(file_, signature, 2))
+        return std::nullopt;
+    if (signature[0] == 0xff && signature[1] == 0xd8)
+        return jpegSize(file_);
+    static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!readBytes(file_, signature + 2, 6) || !std::equal(signature, signature + 8, kPng))
+        return std::nullopt;
+    return pngSize(file_);
+}
+
+SDL_Surface* decodePicture(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded)
+        return nullptr;
+    Uint32 format = loaded->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888)
+        return loaded;
+    // Three-byte and palette pictures: no renderer takes them as they are.
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    return converted;
+}
+
+PictureDecode::~PictureDecode() {
+    if (result_)
+        SDL_FreeSurface(result_);
+}
+
+void PictureDecode::request(const std::shared_ptr<PictureDecode>& decode,
+                            std::function<void()> done) {
+    DecodePool::instance().request(decode, std::move(done));
+}
+
+bool PictureDecode::ready() const {
+    return DecodePool::instance().ready(*this);
+}
+
+SDL_Surface* PictureDecode::take() {
+    return DecodePool::instance().take(*this);
+}
+
+void finishPictureDecodes() {
+    DecodePool::instance().finish();
+}
+
+namespace {
+SDL_Renderer* g_uploadRenderer = nullptr;
+}
+
+void setPictureUploadRenderer(SDL_Renderer* renderer) {
+    g_uploadRenderer = renderer;
+}
+
+SDL_Renderer* pictureUploadRenderer() {
+    return g_uploadRenderer;
+}
+
+} // namespace hd

@@ -1,0 +1,86 @@
+// Picture files read in two steps: the size from the file's header at once, the
+// pixels later, on worker threads, or on the main thread when it needs them
+// before a worker has started on them.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct SDL_Surface;
+struct SDL_Renderer;
+
+namespace hd {
+
+struct PictureSize {
+    int width = 0, height = 0;
+};
+
+// Which version of a file it is: rewriting a file changes one of these.
+struct FileStamp {
+    long long size = -1, modifiedNs = 0, inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// A picture file opened once for its stamp and its header.
+class PictureFile {
+public:
+    explicit PictureFile(const std::string& path);
+    ~PictureFile();
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+    bool isOpen() const { return file_ != nullptr; }
+    FileStamp stamp() const;
+    // The size a PNG or JPEG header gives, read without decoding; nothing for any other
+    // file or a header that cannot be read.
+    std::optional<PictureSize> size();
+
+private:
+    std::FILE* file_;
+};
+
+// Decodes a picture file. Pictures of 32 bits with alpha stay as the decoder gives them
+// (every renderer takes those); anything else becomes ARGB8888. nullptr on failure.
+SDL_Surface* decodePicture(const std::string& path);
+
+// The pixels of one picture, decoded at most once, by whichever thread gets to it first.
+// Every member is for the main thread; the workers reach the state only under the
+// decoder's lock.
+class PictureDecode {
+public:
+    explicit PictureDecode(std::string path) : path_(std::move(path)) {}
+    ~PictureDecode();
+    PictureDecode(const PictureDecode&) = delete;
+    PictureDecode& operator=(const PictureDecode&) = delete;
+
+    // Queues the decode for a worker unless it is queued, under way or done. When a worker
+    // has finished it, `done` is posted to the main task queue.
+    static void request(const std::shared_ptr<PictureDecode>& decode, std::function<void()> done);
+    // Whether the pixels can be taken without waiting.
+    bool ready() const;
+    // The pixels, decoded here if no worker has started on them, else waited for; the caller
+    // owns them. nullptr if the file cannot be decoded or the pixels were taken before.
+    SDL_Surface* take();
+
+private:
+    friend class DecodePool;
+    enum class State { Idle, Queued, Running, Done };
+
+    std::string path_;
+    State state_ = State::Idle;
+    SDL_Surface* result_ = nullptr;
+    std::function<void()> done_;
+};
+
+// Waits for the decodes under way and drops the queued ones (which a later take() decodes
+// on the spot). Run before the picture libraries shut down.
+void finishPictureDecodes();
+
+// The renderer that pictures are copied to as soon as their pixels arrive, so that the
+// first frame to draw them does not pay for it; nullptr for none.
+void setPictureUploadRenderer(SDL_Renderer* renderer);
+SDL_Renderer* pictureUploadRenderer();
+
+} // namespace hd

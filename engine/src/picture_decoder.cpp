@@ -10,13 +10,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <sys/stat.h>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -235,15 +234,6 @@ PictureFile::~PictureFile() {
         std::fclose(file_);
 }
 
-FileStamp PictureFile::stamp() const {
-    struct stat info {};
-    if (!file_ || fstat(fileno(file_), &info) != 0)
-        return {};
-    return {static_cast<long long>(info.st_size),
-            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
-            static_cast<long long>(info.st_ino)};
-}
-
 std::optional<PictureSize> PictureFile::size() {
     unsigned char signature[8];
     if (!file_ || !readBytes(file_, signature, 2))
@@ -293,6 +283,23 @@ void finishPictureDecodes() {
 
 namespace {
 SDL_Renderer* g_uploadRenderer = nullptr;
+std::map<SDL_Renderer*, std::uint64_t> g_renderers;
+std::uint64_t g_lastGeneration = 0;
+} // namespace
+
+void rendererCreated(SDL_Renderer* renderer) {
+    g_renderers[renderer] = ++g_lastGeneration;
+}
+
+void rendererDestroyed(SDL_Renderer* renderer) {
+    g_renderers.erase(renderer);
+    if (g_uploadRenderer == renderer)
+        g_uploadRenderer = nullptr;
+}
+
+std::uint64_t rendererGeneration(SDL_Renderer* renderer) {
+    auto it = g_renderers.find(renderer);
+    return it == g_renderers.end() ? 0 : it->second;
 }
 
 void setPictureUploadRenderer(SDL_Renderer* renderer) {

@@ -3,6 +3,9 @@
 // before a worker has started on them.
 #pragma once
 
+#include "file_stamp.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -18,12 +21,6 @@ struct PictureSize {
     int width = 0, height = 0;
 };
 
-// Which version of a file it is: rewriting a file changes one of these.
-struct FileStamp {
-    long long size = -1, modifiedNs = 0, inode = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
 // A picture file opened once for its stamp and its header.
 class PictureFile {
 public:
@@ -32,7 +29,7 @@ public:
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
     bool isOpen() const { return file_ != nullptr; }
-    FileStamp stamp() const;
+    FileStamp stamp() const { return fileStamp(file_); }
     // The size a PNG or JPEG header gives, read without decoding; nothing for any other
     // file or a header that cannot be read.
     std::optional<PictureSize> size();
@@ -77,6 +74,13 @@ private:
 // Waits for the decodes under way and drops the queued ones (which a later take() decodes
 // on the spot). Run before the picture libraries shut down.
 void finishPictureDecodes();
+
+// Renderers come and go with their backends, and a new one may get the address of one
+// destroyed before, whose copies of pictures went with it. Each backend's renderer gets a
+// generation of its own while it lives; 0 for a renderer no backend has made.
+void rendererCreated(SDL_Renderer* renderer);
+void rendererDestroyed(SDL_Renderer* renderer);
+std::uint64_t rendererGeneration(SDL_Renderer* renderer);
 
 // The renderer that pictures are copied to as soon as their pixels arrive, so that the
 // first frame to draw them does not pay for it; nullptr for none.

@@ -68,6 +68,7 @@ public:
             HD_LOGE("render", "cannot create a renderer: %s", SDL_GetError());
             return;
         }
+        rendererCreated(renderer_);
         SDL_RendererInfo info{};
         software_ =
             SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -78,10 +79,10 @@ public:
             setPictureUploadRenderer(renderer_);
     }
     ~SdlRenderBackend() override {
-        if (renderer_ && pictureUploadRenderer() == renderer_)
-            setPictureUploadRenderer(nullptr);
-        if (renderer_)
+        if (renderer_) {
+            rendererDestroyed(renderer_);
             SDL_DestroyRenderer(renderer_);
+        }
         if (surface_)
             SDL_FreeSurface(surface_);
     }

@@ -23,8 +23,7 @@ Texture::Texture(std::string path, int width, int height)
       height_(height) {}
 
 Texture::~Texture() {
-    if (gpu_)
-        SDL_DestroyTexture(gpu_);
+    dropGpuCopy();
     if (surface_)
         SDL_FreeSurface(surface_);
 }
@@ -67,15 +66,22 @@ void Texture::prefetch() const {
     });
 }
 
+void Texture::dropGpuCopy() const {
+    if (gpu_ && rendererGeneration(gpuOwner_) == gpuGeneration_)
+        SDL_DestroyTexture(gpu_);
+    gpu_ = nullptr;
+}
+
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) const {
-    if (gpuOwner_ != renderer) {
-        if (gpu_)
-            SDL_DestroyTexture(gpu_);
+    std::uint64_t generation = rendererGeneration(renderer);
+    if (gpuOwner_ != renderer || gpuGeneration_ != generation) {
+        dropGpuCopy();
         SDL_Surface* pixels = surface();
         gpu_ = pixels ? SDL_CreateTextureFromSurface(renderer, pixels) : nullptr;
         if (gpu_)
             SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
         gpuOwner_ = renderer;
+        gpuGeneration_ = generation;
     }
     return gpu_;
 }
@@ -101,7 +107,7 @@ TexturePtr loadPicture(const std::string& path) {
     auto& live = livePictures();
     if (auto it = live.find(path); it != live.end()) {
         auto alive = it->second.texture.lock();
-        if (alive && stamp.size >= 0 && it->second.stamp == stamp)
+        if (alive && stamp.valid() && it->second.stamp == stamp)
             return alive;
     }
     TexturePtr texture;

@@ -185,6 +185,18 @@ TEST_F(PicturesTest, APictureStillShownIsTakenUpAgainUntilItsFileChanges) {
     EXPECT_EQ(colourAt({100, 100}), 0xff0000u) << "the old sprite keeps its own picture";
 }
 
+TEST_F(PicturesTest, APictureOutlivesTheBackendsThatDrewIt) {
+    write("lasting.png", 40, 40, 0xff00ff00);
+    layer->add(Sprite::create("lasting.png", {200, 200}));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        // A new renderer may well take the old one's address; the old copy went with it.
+        backend.reset();
+        backend = createSdlRenderBackend(nullptr, 960, 640);
+        EXPECT_EQ(colourAt({200, 200}), 0x00ff00u);
+    }
+}
+
 TEST_F(PicturesTest, PicturesDroppedOrDrawnWhileWorkersDecodeThemAreSafe) {
     textureCache().setDecodeAhead(true);
     for (int i = 0; i < 24; ++i)

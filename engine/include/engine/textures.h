@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/render.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -48,6 +49,8 @@ private:
     // Takes the pixels in once a worker has finished them; never waits.
     void takeFinishedPixels() const;
     void takePixels(SDL_Surface* surface) const;
+    // Drops the GPU copy, destroying it unless its renderer is gone (and took it along).
+    void dropGpuCopy() const;
 
     mutable SDL_Surface* surface_ = nullptr;
     mutable bool failed_ = false;
@@ -56,6 +59,7 @@ private:
     int width_ = 0, height_ = 0;
     mutable SDL_Texture* gpu_ = nullptr;
     mutable SDL_Renderer* gpuOwner_ = nullptr;
+    mutable std::uint64_t gpuGeneration_ = 0;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

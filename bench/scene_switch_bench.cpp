@@ -117,9 +117,10 @@ void readyToSwitch(int target, RenderBackend* backend) {
         d.tick();
     if (backend) {
         d.draw(*backend);
-        // Pictures not on screen yet decode meanwhile; their hand-back runs in the next frame.
+        // Pictures not on screen yet decode meanwhile; their hand-back runs in the next frames.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        d.tick();
+        for (int i = 0; i < 10; ++i)
+            d.tick();
         d.draw(*backend);
     }
     mainTaskQueue().post([target] { replaceRunningScene(sceneAt(target)(), fadeInto(target)); });

@@ -19,9 +19,9 @@ FileStamp fileStamp(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? stampOf(info) : FileStamp{};
 }
 
-FileStamp fileStamp(std::FILE* file) {
+FileStamp fileStamp(int fd) {
     struct stat info {};
-    return file && ::fstat(fileno(file), &info) == 0 ? stampOf(info) : FileStamp{};
+    return fd >= 0 && ::fstat(fd, &info) == 0 ? stampOf(info) : FileStamp{};
 }
 
 } // namespace hd

@@ -2,7 +2,6 @@
 // notice when it is rewritten.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 namespace hd {
@@ -18,7 +17,7 @@ struct FileStamp {
 
 // The stamp of the file at a path; an invalid stamp if it cannot be looked at.
 FileStamp fileStamp(const std::string& path);
-// The stamp of an open file.
-FileStamp fileStamp(std::FILE* file);
+// The stamp of an open file descriptor.
+FileStamp fileStamp(int fd);
 
 } // namespace hd

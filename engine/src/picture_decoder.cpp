@@ -17,10 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #if defined(__linux__)
 #include <sched.h>
 #include <sys/resource.h>
-#include <unistd.h>
 #endif
 
 namespace hd {
@@ -35,8 +37,9 @@ int bigEndian16(const unsigned char* p) {
     return (p[0] << 8) | p[1];
 }
 
-bool readBytes(std::FILE* file, unsigned char* out, std::size_t n) {
-    return std::fread(out, 1, n, file) == n;
+// Reads `n` bytes at an offset of an open file.
+bool readAt(int fd, long long offset, unsigned char* out, std::size_t n) {
+    return ::pread(fd, out, n, static_cast<off_t>(offset)) == static_cast<ssize_t>(n);
 }
 
 std::optional<PictureSize> checked(uint32_t width, uint32_t height) {
@@ -47,43 +50,46 @@ std::optional<PictureSize> checked(uint32_t width, uint32_t height) {
     return PictureSize{static_cast<int>(width), static_cast<int>(height)};
 }
 
-// After the signature: the IHDR chunk, which a valid file always has first.
-std::optional<PictureSize> pngSize(std::FILE* file) {
+// The IHDR chunk after the signature, which a valid file always has first.
+std::optional<PictureSize> pngSize(int fd) {
     unsigned char chunk[16];
-    if (!readBytes(file, chunk, sizeof chunk) ||
+    if (!readAt(fd, 8, chunk, sizeof chunk) ||
         std::string_view(reinterpret_cast<char*>(chunk + 4), 4) != "IHDR")
         return std::nullopt;
     return checked(bigEndian32(chunk + 8), bigEndian32(chunk + 12));
 }
 
-// After the start-of-image marker: markers up to the first start-of-frame, which holds the size.
-std::optional<PictureSize> jpegSize(std::FILE* file) {
+// The markers after the start-of-image marker, up to the first start-of-frame, which holds
+// the size.
+std::optional<PictureSize> jpegSize(int fd) {
+    long long at = 2;
     for (int markers = 0; markers < 1000; ++markers) {
-        unsigned char byte = 0;
-        if (!readBytes(file, &byte, 1) || byte != 0xff)
+        unsigned char marker[2];
+        if (!readAt(fd, at, marker, 2) || marker[0] != 0xff)
             return std::nullopt;
-        do {
-            if (!readBytes(file, &byte, 1))
+        ++at;
+        // Any number of fill bytes may stand before the marker's code.
+        while (marker[1] == 0xff)
+            if (!readAt(fd, ++at, marker + 1, 1))
                 return std::nullopt;
-        } while (byte == 0xff);
+        unsigned char code = marker[1];
+        ++at;
         // Markers without a length: start of image, the temporary marker and the restarts.
-        if (byte == 0xd8 || byte == 0x01 || (byte >= 0xd0 && byte <= 0xd7))
+        if (code == 0xd8 || code == 0x01 || (code >= 0xd0 && code <= 0xd7))
             continue;
-        unsigned char length[2];
-        if (!readBytes(file, length, 2) || bigEndian16(length) < 2)
+        unsigned char segment[7]; // length, then for a frame: precision, height, width
+        if (!readAt(fd, at, segment, 2) || bigEndian16(segment) < 2)
             return std::nullopt;
         bool startOfFrame =
-            byte >= 0xc0 && byte <= 0xcf && byte != 0xc4 && byte != 0xc8 && byte != 0xcc;
+            code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc;
         if (startOfFrame) {
-            unsigned char frame[5]; // precision, height, width
-            if (!readBytes(file, frame, sizeof frame))
+            if (!readAt(fd, at, segment, sizeof segment))
                 return std::nullopt;
             // A height of 0 is given later in the stream; only a full decode knows it.
-            return checked(static_cast<uint32_t>(bigEndian16(frame + 3)),
-                           static_cast<uint32_t>(bigEndian16(frame + 1)));
+            return checked(static_cast<uint32_t>(bigEndian16(segment + 5)),
+                           static_cast<uint32_t>(bigEndian16(segment + 3)));
         }
-        if (std::fseek(file, bigEndian16(length) - 2, SEEK_CUR) != 0)
-            return std::nullopt;
+        at += bigEndian16(segment);
     }
     return std::nullopt;
 }
@@ -227,23 +233,24 @@ private:
     bool stopping_ = false;
 };
 
-PictureFile::PictureFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+PictureFile::PictureFile(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
 
 PictureFile::~PictureFile() {
-    if (file_)
-        std::fclose(file_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 std::optional<PictureSize> PictureFile::size() {
     unsigned char signature[8];
-    if (!file_ || !readBytes(file_, signature, 2))
+    if (fd_ < 0 || !readAt(fd_, 0, signature, 2))
         return std::nullopt;
     if (signature[0] == 0xff && signature[1] == 0xd8)
-        return jpegSize(file_);
+        return jpegSize(fd_);
     static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!readBytes(file_, signature + 2, 6) || !std::equal(signature, signature + 8, kPng))
+    if (!readAt(fd_, 0, signature, 8) || !std::equal(signature, signature + 8, kPng))
         return std::nullopt;
-    return pngSize(file_);
+    return pngSize(fd_);
 }
 
 SDL_Surface* decodePicture(const std::string& path) {

@@ -28,14 +28,14 @@ public:
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
-    bool isOpen() const { return file_ != nullptr; }
-    FileStamp stamp() const { return fileStamp(file_); }
+    bool isOpen() const { return fd_ >= 0; }
+    FileStamp stamp() const { return fileStamp(fd_); }
     // The size a PNG or JPEG header gives, read without decoding; nothing for any other
     // file or a header that cannot be read.
     std::optional<PictureSize> size();
 
 private:
-    std::FILE* file_;
+    int fd_;
 };
 
 // Decodes a picture file. Pictures of 32 bits with alpha stay as the decoder gives them

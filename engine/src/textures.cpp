@@ -1,11 +1,14 @@
 #include "engine/textures.h"
 
+#include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/tasks.h"
 #include "picture_decoder.h"
 
 #include <SDL.h>
 
+#include <chrono>
 #include <map>
 
 namespace hd {
@@ -55,15 +58,35 @@ void Texture::prefetch() const {
     if (decoded() || !decode_)
         return;
     // The pixels come back through the main task queue and go on to the window's renderer
-    // right away, so the frame that first draws the picture finds it ready.
-    PictureDecode::request(decode_, [weak = weak_from_this()] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->takeFinishedPixels();
-        if (SDL_Renderer* renderer = pictureUploadRenderer())
-            self->gpuTexture(renderer);
-    });
+    // soon after, so the frame that first draws the picture finds it ready.
+    PictureDecode::request(decode_, [weak = weak_from_this()] { arrived(weak); });
+}
+
+void Texture::arrived(const std::weak_ptr<const Texture>& weak) {
+    auto self = weak.lock();
+    if (!self)
+        return;
+    self->takeFinishedPixels();
+    SDL_Renderer* renderer = pictureUploadRenderer();
+    if (!renderer || self->gpuOwner_ == renderer)
+        return;
+    // A scene's pictures often arrive together; copying them all in one frame would make
+    // that frame long, so each frame copies for so long and leaves the rest to the next.
+    constexpr double kShareMs = 2;
+    static long frame = -1;
+    static double spentMs = 0;
+    if (long now = Director::instance().frame(); now != frame) {
+        frame = now;
+        spentMs = 0;
+    }
+    if (spentMs >= kShareMs) {
+        mainTaskQueue().post([weak] { arrived(weak); });
+        return;
+    }
+    auto start = std::chrono::steady_clock::now();
+    self->gpuTexture(renderer);
+    spentMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Texture::dropGpuCopy() const {

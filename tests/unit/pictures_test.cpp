@@ -32,7 +32,8 @@ protected:
         textureCache().setDecodeAhead(false);
         EngineTest::TearDown();
     }
-    // Writes a picture of one colour in a format: "png", "rgb.png" (no alpha), "jpg" or "bmp".
+    // Writes a picture of one colour in a format: "png", "rgb.png" (no alpha), "jpg",
+    // "exif.jpg" (with a metadata segment before the frame) or "bmp".
     fs::path write(const std::string& name, int w, int h, uint32_t argb) {
         fs::path path = assets.path() / name;
         bool opaque = name.ends_with("rgb.png") || name.ends_with(".jpg") || name.ends_with(".bmp");
@@ -46,6 +47,14 @@ protected:
                                               : IMG_SavePNG(s, path.c_str());
         EXPECT_EQ(status, 0) << SDL_GetError();
         SDL_FreeSurface(s);
+        if (name.ends_with(".exif.jpg")) {
+            // A camera's metadata segment and fill bytes between the start and the frame.
+            std::ifstream in(path, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            std::string app1 = "\xff\xe1" + std::string("\x01\x02", 2) + std::string(256, 'e');
+            bytes.insert(2, app1 + "\xff\xff");
+            std::ofstream(path, std::ios::binary) << bytes;
+        }
         return path;
     }
     // The colour drawn at a design point, after drawing the frame.
@@ -71,8 +80,11 @@ TEST_F(PicturesTest, SizesComeFromTheHeaderAndPixelsOnlyWithTheFrameThatDrawsThe
         bool decodedAtOnce; // a format without a header the cache reads
         int tolerance;
     };
-    const Case cases[] = {
-        {"a.png", false, 0}, {"b.rgb.png", false, 0}, {"c.jpg", false, 8}, {"d.bmp", true, 0}};
+    const Case cases[] = {{"a.png", false, 0},
+                          {"b.rgb.png", false, 0},
+                          {"c.jpg", false, 8},
+                          {"e.exif.jpg", false, 8},
+                          {"d.bmp", true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         write(c.file, 123, 45, 0xff2080c0);

@@ -46,6 +46,9 @@ public:
     SDL_Texture* gpuTexture(SDL_Renderer* renderer) const;
 
 private:
+    // Back on the main thread once a worker has finished the pixels: takes them in and puts
+    // them on the window's renderer, as far as this frame's share for that allows.
+    static void arrived(const std::weak_ptr<const Texture>& weak);
     // Takes the pixels in once a worker has finished them; never waits.
     void takeFinishedPixels() const;
     void takePixels(SDL_Surface* surface) const;

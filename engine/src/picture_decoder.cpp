@@ -50,13 +50,13 @@ std::optional<PictureSize> checked(uint32_t width, uint32_t height) {
     return PictureSize{static_cast<int>(width), static_cast<int>(height)};
 }
 
-// The IHDR chunk after the signature, which a valid file always has first.
-std::optional<PictureSize> pngSize(int fd) {
-    unsigned char chunk[16];
-    if (!readAt(fd, 8, chunk, sizeof chunk) ||
-        std::string_view(reinterpret_cast<char*>(chunk + 4), 4) != "IHDR")
+// The signature, then the IHDR chunk, which a valid file always has first.
+std::optional<PictureSize> pngSize(const unsigned char* start) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!std::equal(start, start + 8, kSignature) ||
+        std::string_view(reinterpret_cast<const char*>(start + 12), 4) != "IHDR")
         return std::nullopt;
-    return checked(bigEndian32(chunk + 8), bigEndian32(chunk + 12));
+    return checked(bigEndian32(start + 16), bigEndian32(start + 20));
 }
 
 // The markers after the start-of-image marker, up to the first start-of-frame, which holds
@@ -242,15 +242,14 @@ PictureFile::~PictureFile() {
 }
 
 std::optional<PictureSize> PictureFile::size() {
-    unsigned char signature[8];
-    if (fd_ < 0 || !readAt(fd_, 0, signature, 2))
-        return std::nullopt;
-    if (signature[0] == 0xff && signature[1] == 0xd8)
+    // As much as a PNG header takes; a JPEG's size lies further on.
+    unsigned char start[24];
+    ssize_t got = fd_ < 0 ? -1 : ::pread(fd_, start, sizeof start, 0);
+    if (got >= 2 && start[0] == 0xff && start[1] == 0xd8)
         return jpegSize(fd_);
-    static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!readAt(fd_, 0, signature, 8) || !std::equal(signature, signature + 8, kPng))
+    if (got != static_cast<ssize_t>(sizeof start))
         return std::nullopt;
-    return pngSize(fd_);
+    return pngSize(start);
 }
 
 SDL_Surface* decodePicture(const std::string& path) {

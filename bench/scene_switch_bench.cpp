@@ -60,7 +60,7 @@ void setUpGame() {
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
         SDL_Init(SDL_INIT_VIDEO);
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-        files::setAssetRoot(HD_DEFAULT_ASSET_ROOT);
+        files::setAssetRoot(HD_BENCH_ASSET_ROOT);
         for (const std::string& folder : GameApplication::searchFolders())
             files::addSearchPath(folder);
         setDefaultStorePath((workDir() / "store.db").string());
@@ -112,7 +112,7 @@ double fadeInto(int target) {
 void readyToSwitch(int target, RenderBackend* backend) {
     setUpGame();
     auto& d = Director::instance();
-    d.runWithScene(sceneAt(previousOf(target))());
+    d.runWithScene(buildSceneAt(previousOf(target)));
     for (int i = 0; i < 40; ++i)
         d.tick();
     if (backend) {
@@ -123,7 +123,7 @@ void readyToSwitch(int target, RenderBackend* backend) {
             d.tick();
         d.draw(*backend);
     }
-    mainTaskQueue().post([target] { replaceRunningScene(sceneAt(target)(), fadeInto(target)); });
+    mainTaskQueue().post([target] { replaceRunningScene(buildSceneAt(target), fadeInto(target)); });
 }
 
 // The picture files that building a scene loads.
@@ -132,7 +132,7 @@ const std::vector<std::string>& picturesOf(int position) {
     auto& list = lists[position];
     if (list.empty()) {
         setUpGame();
-        auto scene = sceneAt(position)();
+        auto scene = buildSceneAt(position);
         list = textureCache().paths();
         Director::instance().reset();
     }
@@ -258,7 +258,7 @@ void BM_BusyShoppingDraw(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     setUpGame();
     auto& d = Director::instance();
-    d.runWithScene(sceneAt(1)());
+    d.runWithScene(buildSceneAt(1));
     for (int i = 0; i < 40; ++i)
         d.tick();
     auto* layer = d.runningScene()->children().front().get();

@@ -192,10 +192,12 @@ void BM_SwitchDrawn(benchmark::State& state) {
 }
 
 // The same switch headless: no drawing, so no picture needs its pixels. The timed figure is
-// the whole switch, from the building frame to the end of the fade.
+// the whole switch, from the building frame to the end of the fade; its median and worst
+// case are counters.
 void BM_SwitchHeadless(benchmark::State& state) {
     int target = static_cast<int>(state.range(0));
     double building = 0;
+    std::vector<double> switches;
     for (auto _ : state) {
         readyToSwitch(target, nullptr);
         auto& d = Director::instance();
@@ -204,10 +206,15 @@ void BM_SwitchHeadless(benchmark::State& state) {
         building += msSince(start);
         while (d.inTransition())
             d.tick();
-        state.SetIterationTime(msSince(start) / 1000);
+        switches.push_back(msSince(start));
+        state.SetIterationTime(switches.back() / 1000);
         d.reset();
     }
     state.counters["building_ms"] = building / static_cast<double>(state.iterations());
+    // The mean takes in the odd store write that waits for the disk; the median does not.
+    std::sort(switches.begin(), switches.end());
+    state.counters["median_ms"] = switches[switches.size() / 2];
+    state.counters["worst_ms"] = switches.back();
     state.SetLabel(nameOf(target));
 }
 

@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace hd {
 
@@ -122,6 +125,44 @@ std::map<std::string, LivePicture>& livePictures() {
     return live;
 }
 
+// Where picture names were found, for as long as the asset root and the search folders stay
+// as they are. Every scene build empties the cache and asks for its pictures again; each
+// lookup would otherwise try the root and the folders before it anew. Only names found are
+// kept, so a picture added later is found too.
+struct PictureLookups {
+    std::string root;
+    std::vector<std::string> folders;
+    std::unordered_map<std::string, std::string> paths;
+};
+
+PictureLookups& pictureLookups() {
+    static PictureLookups lookups;
+    if (lookups.root != files::assetRoot() || lookups.folders != files::searchPaths()) {
+        lookups.root = files::assetRoot();
+        lookups.folders = files::searchPaths();
+        lookups.paths.clear();
+    }
+    return lookups;
+}
+
+// The file of a picture name; `remembered` tells whether it came from an earlier lookup.
+std::optional<std::string> findPicture(const std::string& name, bool& remembered) {
+    auto& lookups = pictureLookups();
+    if (auto it = lookups.paths.find(name); it != lookups.paths.end()) {
+        remembered = true;
+        return it->second;
+    }
+    remembered = false;
+    auto path = files::resolve(name);
+    if (path)
+        lookups.paths[name] = *path;
+    return path;
+}
+
+void forgetPicture(const std::string& name) {
+    pictureLookups().paths.erase(name);
+}
+
 TexturePtr loadPicture(const std::string& path) {
     PictureFile file(path);
     if (!file.isOpen())
@@ -153,8 +194,16 @@ TexturePtr TextureCache::get(const std::string& name) {
         return nullptr;
     if (auto it = cache_.find(name); it != cache_.end())
         return it->second;
-    auto path = files::resolve(name);
-    TexturePtr texture = path ? loadPicture(*path) : nullptr;
+    TexturePtr texture;
+    bool remembered = false;
+    if (auto path = findPicture(name, remembered))
+        texture = loadPicture(*path);
+    if (!texture && remembered) {
+        // Gone from where it was found: look again.
+        forgetPicture(name);
+        if (auto path = findPicture(name, remembered))
+            texture = loadPicture(*path);
+    }
     if (!texture) {
         if (reportedMissing_.insert(name).second)
             HD_LOGW("assets", "missing file %s", name.c_str());

@@ -1,9 +1,10 @@
 // Pictures read in two steps: sizes from the file header at once, pixels only when a frame
 // draws them (or ahead, on worker threads, handed back through the main task queue), the
-// pixel layouts the renderers get, broken and rewritten files, and pictures dropped while
-// their decode is under way.
+// pixel layouts the renderers get, broken, rewritten and moved files, renderers that come
+// and go, and pictures dropped while their decode is under way.
 #include "support/engine_fixture.h"
 
+#include "engine/files.h"
 #include "engine/render.h"
 #include "engine/tasks.h"
 #include "engine/textures.h"
@@ -36,6 +37,7 @@ protected:
     // "exif.jpg" (with a metadata segment before the frame) or "bmp".
     fs::path write(const std::string& name, int w, int h, uint32_t argb) {
         fs::path path = assets.path() / name;
+        fs::create_directories(path.parent_path());
         bool opaque = name.ends_with("rgb.png") || name.ends_with(".jpg") || name.ends_with(".bmp");
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
             0, w, h, opaque ? 24 : 32, opaque ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_ARGB8888);
@@ -195,6 +197,32 @@ TEST_F(PicturesTest, APictureStillShownIsTakenUpAgainUntilItsFileChanges) {
     EXPECT_EQ(fresh->contentSize(), (Size{200, 100}));
     EXPECT_EQ(colourAt({300, 100}), 0x0000ffu);
     EXPECT_EQ(colourAt({100, 100}), 0xff0000u) << "the old sprite keeps its own picture";
+}
+
+TEST_F(PicturesTest, WhereANameWasFoundIsLookedUpAgainOnceTheFileOrTheFoldersChange) {
+    files::addSearchPath("misc");
+    files::addSearchPath("scenes");
+    write("scenes/a.png", 20, 20, 0xffffffff);
+    EXPECT_EQ(textureCache().get("a.png")->width(), 20);
+    textureCache().removeAll();
+    EXPECT_EQ(textureCache().get("a.png")->width(), 20);
+
+    textureCache().removeAll();
+    fs::remove(assets.path() / "scenes/a.png");
+    write("misc/a.png", 10, 10, 0xffffffff);
+    EXPECT_EQ(textureCache().get("a.png")->width(), 10) << "gone from where it was found";
+
+    textureCache().removeAll();
+    files::clearSearchPaths();
+    files::addSearchPath("other");
+    write("other/a.png", 30, 30, 0xffffffff);
+    EXPECT_EQ(textureCache().get("a.png")->width(), 30) << "other folders";
+
+    textureCache().removeAll();
+    fs::remove(assets.path() / "other/a.png");
+    hdtest::LogCapture logs;
+    EXPECT_EQ(textureCache().get("a.png"), nullptr);
+    EXPECT_EQ(logs.warnings(), (std::vector<std::string>{"assets: missing file a.png"}));
 }
 
 TEST_F(PicturesTest, APictureOutlivesTheBackendsThatDrewIt) {

@@ -71,7 +71,8 @@ using TexturePtr = std::shared_ptr<Texture>;
 // pixels follow on worker threads when decoding ahead, else when the picture is first
 // drawn. Removing all only drops the cache's references: pictures still shown by live
 // sprites stay alive, and loading the same unchanged file again takes them up again
-// instead of decoding it anew.
+// instead of decoding it anew. Where a name was found is remembered while the asset
+// folders stay the same and the file is still there.
 class TextureCache {
 public:
     // The texture for a picture name, loaded on first use; nullptr (logged once) if missing.

@@ -154,7 +154,7 @@ public:
             decode.state_ = PictureDecode::State::Running;
             decode.done_ = nullptr;
             lock.unlock();
-            SDL_Surface* surface = decodePicture(decode.path_);
+            SDL_Surface* surface = decodePicture(decode.path_, decode.whyNot_);
             lock.lock();
             decode.state_ = PictureDecode::State::Done;
             return surface;
@@ -207,10 +207,12 @@ private:
                 continue;
             decode->state_ = PictureDecode::State::Running;
             ++running_;
+            std::string whyNot;
             lock.unlock();
-            SDL_Surface* surface = decodePicture(decode->path_);
+            SDL_Surface* surface = decodePicture(decode->path_, whyNot);
             lock.lock();
             decode->result_ = surface;
+            decode->whyNot_ = std::move(whyNot);
             decode->state_ = PictureDecode::State::Done;
             --running_;
             std::function<void()> done = std::move(decode->done_);
@@ -234,7 +236,7 @@ private:
 };
 
 PictureFile::PictureFile(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), stamp_(fileStamp(fd_)) {}
 
 PictureFile::~PictureFile() {
     if (fd_ >= 0)
@@ -249,18 +251,32 @@ std::optional<PictureSize> PictureFile::size() {
         return jpegSize(fd_);
     if (got != static_cast<ssize_t>(sizeof start))
         return std::nullopt;
+    // The decoder reads a PNG to its end chunk; one cut short would only fail there, so it is
+    // left to a decode at once, which says why.
+    static constexpr unsigned char kEnd[12] = {0,   0,   0,    0,    'I',  'E',
+                                               'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    unsigned char end[sizeof kEnd];
+    if (stamp_.size < 8 + 25 + 12 ||
+        !readAt(fd_, stamp_.size - static_cast<long long>(sizeof end), end, sizeof end) ||
+        !std::equal(end, end + sizeof end, kEnd))
+        return std::nullopt;
     return pngSize(start);
 }
 
-SDL_Surface* decodePicture(const std::string& path) {
+SDL_Surface* decodePicture(const std::string& path, std::string& whyNot) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded)
+    if (!loaded) {
+        // SDL keeps its last error per thread, so this is this decode's.
+        whyNot = SDL_GetError();
         return nullptr;
+    }
     Uint32 format = loaded->format->format;
     if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888)
         return loaded;
     // Three-byte and palette pictures: no renderer takes them as they are.
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!converted)
+        whyNot = SDL_GetError();
     SDL_FreeSurface(loaded);
     return converted;
 }

@@ -29,18 +29,20 @@ public:
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
     bool isOpen() const { return fd_ >= 0; }
-    FileStamp stamp() const { return fileStamp(fd_); }
-    // The size a PNG or JPEG header gives, read without decoding; nothing for any other
-    // file or a header that cannot be read.
+    FileStamp stamp() const { return stamp_; }
+    // The size a PNG or JPEG header gives, read without decoding; nothing for any other file,
+    // a header that cannot be read or a PNG cut short (one that does not end in its end chunk).
     std::optional<PictureSize> size();
 
 private:
     int fd_;
+    FileStamp stamp_;
 };
 
 // Decodes a picture file. Pictures of 32 bits with alpha stay as the decoder gives them
-// (every renderer takes those); anything else becomes ARGB8888. nullptr on failure.
-SDL_Surface* decodePicture(const std::string& path);
+// (every renderer takes those); anything else becomes ARGB8888. nullptr on failure, with the
+// decoder's reason in `whyNot`.
+SDL_Surface* decodePicture(const std::string& path, std::string& whyNot);
 
 // The pixels of one picture, decoded at most once, by whichever thread gets to it first.
 // Every member is for the main thread; the workers reach the state only under the
@@ -58,8 +60,11 @@ public:
     // Whether the pixels can be taken without waiting.
     bool ready() const;
     // The pixels, decoded here if no worker has started on them, else waited for; the caller
-    // owns them. nullptr if the file cannot be decoded or the pixels were taken before.
+    // owns them. nullptr if the file cannot be decoded (see whyNot) or the pixels were taken
+    // before.
     SDL_Surface* take();
+    // Why the decode failed, once take() has returned nullptr.
+    const std::string& whyNot() const { return whyNot_; }
 
 private:
     friend class DecodePool;
@@ -68,6 +73,7 @@ private:
     std::string path_;
     State state_ = State::Idle;
     SDL_Surface* result_ = nullptr;
+    std::string whyNot_;
     std::function<void()> done_;
 };
 

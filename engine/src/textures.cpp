@@ -38,7 +38,7 @@ void Texture::takePixels(SDL_Surface* surface) const {
     surface_ = surface;
     failed_ = !surface;
     if (!surface) {
-        HD_LOGW("assets", "cannot decode %s", path_.c_str());
+        HD_LOGW("assets", "cannot decode %s: %s", path_.c_str(), decode_->whyNot().c_str());
     } else if (surface->w != width_ || surface->h != height_) {
         // Drawing goes by the copy's own size, so the picture still fills its rectangle.
         HD_LOGW("assets", "%s decodes to %dx%d, not the %dx%d its header gives", path_.c_str(),
@@ -163,10 +163,9 @@ void forgetPicture(const std::string& name) {
     pictureLookups().paths.erase(name);
 }
 
-TexturePtr loadPicture(const std::string& path) {
+// The picture in a file; nullptr with the decoder's reason in `whyNot` if it is not one.
+TexturePtr loadPicture(const std::string& path, std::string& whyNot) {
     PictureFile file(path);
-    if (!file.isOpen())
-        return nullptr;
     FileStamp stamp = file.stamp();
     auto& live = livePictures();
     if (auto it = live.find(path); it != live.end()) {
@@ -177,7 +176,7 @@ TexturePtr loadPicture(const std::string& path) {
     TexturePtr texture;
     if (auto size = file.size()) {
         texture = std::make_shared<Texture>(path, size->width, size->height);
-    } else if (SDL_Surface* pixels = decodePicture(path)) {
+    } else if (SDL_Surface* pixels = decodePicture(path, whyNot)) {
         // A format whose size only a full decode tells: decoded here and now.
         texture = std::make_shared<Texture>(pixels, path);
     } else {
@@ -195,18 +194,27 @@ TexturePtr TextureCache::get(const std::string& name) {
     if (auto it = cache_.find(name); it != cache_.end())
         return it->second;
     TexturePtr texture;
+    std::string whyNot;
     bool remembered = false;
-    if (auto path = findPicture(name, remembered))
-        texture = loadPicture(*path);
+    auto path = findPicture(name, remembered);
+    if (path)
+        texture = loadPicture(*path, whyNot);
     if (!texture && remembered) {
-        // Gone from where it was found: look again.
+        // It may have gone from where it was found: look again.
         forgetPicture(name);
-        if (auto path = findPicture(name, remembered))
-            texture = loadPicture(*path);
+        whyNot.clear();
+        path = findPicture(name, remembered);
+        if (path)
+            texture = loadPicture(*path, whyNot);
     }
     if (!texture) {
-        if (reportedMissing_.insert(name).second)
-            HD_LOGW("assets", "missing file %s", name.c_str());
+        // A picture that is there but does not decode is told apart from one that is not there.
+        if (reportedMissing_.insert(name).second) {
+            if (path)
+                HD_LOGW("assets", "cannot decode %s: %s", name.c_str(), whyNot.c_str());
+            else
+                HD_LOGW("assets", "missing file %s", name.c_str());
+        }
         return nullptr;
     }
     if (decodeAhead_)

@@ -148,31 +148,30 @@ TEST_F(PicturesTest, PixelsStayAsTheDecoderGivesThemWhereEveryRendererTakesThem)
     }
 }
 
-TEST_F(PicturesTest, ABrokenPictureKeepsItsHeaderSizeAndDrawsNothing) {
-    // A valid signature and header, then nothing a decoder can read.
+TEST_F(PicturesTest, APictureBrokenInsideKeepsItsHeaderSizeAndDrawsNothing) {
+    // A valid signature, header and end chunk around a body no decoder can read.
     const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0,  0, 0,
                                     13,   'I', 'H', 'D', 'R',  0,    0,    0,    64, 0, 0,
                                     0,    32,  8,   6,   0,    0,    0,    1,    2,  3, 4};
+    const unsigned char end[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
     {
         std::ofstream out(assets.path() / "broken.png", std::ios::binary);
         out.write(reinterpret_cast<const char*>(header), sizeof header);
         out << std::string(100, 'x');
-        // Too short for a header: not a picture at all.
-        std::ofstream(assets.path() / "stub.png", std::ios::binary) << "\x89PN";
+        out.write(reinterpret_cast<const char*>(end), sizeof end);
     }
     hdtest::LogCapture logs;
     Sprite* sprite = layer->add(Sprite::create("broken.png", {480, 320}));
     EXPECT_EQ(sprite->contentSize(), (Size{64, 32}));
+    EXPECT_TRUE(logs.warnings().empty()) << "only a decode finds out";
     EXPECT_EQ(colourAt({480, 320}), 0u);
     EXPECT_EQ(colourAt({480, 320}), 0u);
     EXPECT_TRUE(sprite->texture()->decoded());
     EXPECT_EQ(sprite->texture()->surface(), nullptr);
-    auto stub = Sprite::create("stub.png");
-    EXPECT_EQ(stub->texture(), nullptr);
-    EXPECT_EQ(logs.warnings(),
-              (std::vector<std::string>{"assets: cannot decode " +
-                                            (assets.path() / "broken.png").string(),
-                                        "assets: missing file stub.png"}));
+    ASSERT_EQ(logs.warnings().size(), 1u) << "once, however often it is drawn";
+    std::string line = "assets: cannot decode " + (assets.path() / "broken.png").string() + ": ";
+    EXPECT_EQ(logs.warnings()[0].rfind(line, 0), 0u) << logs.warnings()[0];
+    EXPECT_GT(logs.warnings()[0].size(), line.size()) << "no reason given";
 }
 
 TEST_F(PicturesTest, APictureStillShownIsTakenUpAgainUntilItsFileChanges) {

@@ -53,8 +53,9 @@ protected:
             // A camera's metadata segment and fill bytes between the start and the frame.
             std::ifstream in(path, std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(in)), {});
-            std::string app1 = "\xff\xe1" + std::string("\x01\x02", 2) + std::string(256, 'e');
-            bytes.insert(2, app1 + "\xff\xff");
+            std::string inserted("\xff\xe1\x01\x02", 4);
+            inserted.append(256, 'e').append("\xff\xff");
+            bytes.insert(2, inserted);
             std::ofstream(path, std::ios::binary) << bytes;
         }
         return path;
@@ -169,7 +170,8 @@ TEST_F(PicturesTest, APictureBrokenInsideKeepsItsHeaderSizeAndDrawsNothing) {
     EXPECT_TRUE(sprite->texture()->decoded());
     EXPECT_EQ(sprite->texture()->surface(), nullptr);
     ASSERT_EQ(logs.warnings().size(), 1u) << "once, however often it is drawn";
-    std::string line = "assets: cannot decode " + (assets.path() / "broken.png").string() + ": ";
+    std::string line = "assets: cannot decode ";
+    line.append((assets.path() / "broken.png").string()).append(": ");
     EXPECT_EQ(logs.warnings()[0].rfind(line, 0), 0u) << logs.warnings()[0];
     EXPECT_GT(logs.warnings()[0].size(), line.size()) << "no reason given";
 }
@@ -236,20 +238,26 @@ TEST_F(PicturesTest, APictureOutlivesTheBackendsThatDrewIt) {
     }
 }
 
+// The name of the stress test's picture i.
+std::string numbered(int i) {
+    std::string name = "p";
+    return name.append(std::to_string(i)).append(".png");
+}
+
 TEST_F(PicturesTest, PicturesDroppedOrDrawnWhileWorkersDecodeThemAreSafe) {
     textureCache().setDecodeAhead(true);
     for (int i = 0; i < 24; ++i)
-        write("p" + std::to_string(i) + ".png", 200 + i, 100, 0xff000000u | (i * 10 << 16));
+        write(numbered(i), 200 + i, 100, 0xff000000u | (i * 10 << 16));
     for (int round = 0; round < 3; ++round) {
         // Dropped at once, while queued or under way.
         for (int i = 0; i < 24; ++i)
-            textureCache().get("p" + std::to_string(i) + ".png");
+            textureCache().get(numbered(i));
         textureCache().removeAll();
         // Drawn at once: the frame decodes what no worker has started and waits for the rest.
         std::vector<Sprite*> sprites;
         for (int i = 0; i < 24; ++i)
-            sprites.push_back(layer->add(Sprite::create(
-                "p" + std::to_string(i) + ".png", {40.0f * static_cast<float>(i) + 20, 320})));
+            sprites.push_back(
+                layer->add(Sprite::create(numbered(i), {40.0f * static_cast<float>(i) + 20, 320})));
         director().draw(*backend);
         for (Sprite* s : sprites) {
             EXPECT_TRUE(s->texture()->decoded());

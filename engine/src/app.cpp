@@ -10,6 +10,7 @@
 #include "engine/tasks.h"
 #include "engine/textures.h"
 #include "engine/trace.h"
+#include "picture_decoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -487,6 +488,9 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     HD_LOGD("runner", "assets from %s", files::assetRoot().c_str());
+    // A window draws every frame, so pictures decode ahead on worker threads; headless runs
+    // draw only for screenshots and decode only what a screenshot shows.
+    textureCache().setDecodeAhead(!options.headless);
 
     Director& director = Director::instance();
     Application& app = *create();
@@ -714,6 +718,8 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
         if (g_exitStatus == 0)
             g_exitStatus = 2;
     }
+    finishPictureDecodes();
+    textureCache().setDecodeAhead(false);
     IMG_Quit();
     SDL_Quit();
     return g_exitStatus;

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace hd::files {
 namespace {
 
@@ -13,6 +15,12 @@ std::string withSeparator(std::string path) {
     if (!path.empty() && path.back() != '/')
         path += '/';
     return path;
+}
+
+// A plain stat: scene building looks up dozens of names in several folders.
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string g_root;
@@ -40,15 +48,14 @@ const std::vector<std::string>& searchPaths() {
 std::optional<std::string> resolve(const std::string& name) {
     if (name.empty())
         return std::nullopt;
-    std::error_code ec;
     if (name.front() == '/')
-        return std::filesystem::is_regular_file(name, ec) ? std::optional(name) : std::nullopt;
+        return isRegularFile(name) ? std::optional(name) : std::nullopt;
     std::string direct = g_root + name;
-    if (std::filesystem::is_regular_file(direct, ec))
+    if (isRegularFile(direct))
         return direct;
     for (auto& folder : g_searchPaths) {
         std::string candidate = g_root + folder + name;
-        if (std::filesystem::is_regular_file(candidate, ec))
+        if (isRegularFile(candidate))
             return candidate;
     }
     return std::nullopt;

@@ -3,13 +3,18 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/textures.h"
+#include "file_stamp.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
+#include <sstream>
 
 namespace hd {
 namespace {
@@ -30,27 +35,54 @@ constexpr int kMaxFrame = 1000000;
 constexpr double kMaxFrameRate = 1000;
 constexpr int kMaxZ = 1000000;
 
-// Reads a layout document; logs and returns nothing when it is missing or malformed.
-std::optional<json> readDocument(const std::string& file) {
-    auto text = files::readText(file);
-    if (!text) {
-        HD_LOGW("assets", "missing file %s", file.c_str());
-        return std::nullopt;
-    }
-    json doc = json::parse(*text, nullptr, false);
+// Checks a parsed document's format; logs and returns false when it is not a layout.
+// `clean` is cleared when it is one but something was logged about it.
+bool checkDocument(const json& doc, const std::string& file, bool& clean) {
     if (doc.is_discarded() || !doc.is_object()) {
         HD_LOGW(kTag, "bad layout file %s: not a JSON object", file.c_str());
-        return std::nullopt;
+        return false;
     }
     auto format = doc.find("format");
     if (format == doc.end() || !format->is_string() || format->get<std::string>() != kFormat) {
         HD_LOGW(kTag, "bad layout file %s: \"format\" is not \"%s\"", file.c_str(), kFormat);
-        return std::nullopt;
+        return false;
     }
     auto version = doc.find("version");
-    if (version != doc.end() && version->is_number_integer() && version->get<int>() > kVersion)
+    if (version != doc.end() && version->is_number_integer() && version->get<int>() > kVersion) {
         HD_LOGW(kTag, "layout file %s has version %d; reading it as version %d", file.c_str(),
                 version->get<int>(), kVersion);
+        clean = false;
+    }
+    return true;
+}
+
+// Reads a layout document; logs and returns nothing when it is missing or malformed.
+// Every scene builds the same popup from the same files, so documents read without a
+// complaint are kept, for as long as their file stays as it was.
+std::shared_ptr<const json> readDocument(const std::string& file) {
+    struct Kept {
+        FileStamp stamp;
+        std::shared_ptr<const json> doc;
+    };
+    static std::map<std::string, Kept> kept;
+    auto path = files::resolve(file);
+    FileStamp stamp = path ? fileStamp(*path) : FileStamp{};
+    if (auto it = path ? kept.find(*path) : kept.end();
+        it != kept.end() && stamp.valid() && it->second.stamp == stamp)
+        return it->second.doc;
+    std::ifstream in(path ? *path : std::string(), std::ios::binary);
+    if (!path || !in) {
+        HD_LOGW("assets", "missing file %s", file.c_str());
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto doc = std::make_shared<const json>(json::parse(text.str(), nullptr, false));
+    bool clean = true;
+    if (!checkDocument(*doc, file, clean))
+        return nullptr;
+    if (clean && stamp.valid())
+        kept[*path] = {stamp, doc};
     return doc;
 }
 

@@ -457,6 +457,7 @@ void ParticleSystem::draw(RenderQueue& queue, const Affine& world) {
     command.texture = texture_.get();
     command.blend = blendMode();
     command.globalZ = globalZOrder();
+    command.quadsOfSix = true;
     command.vertices.reserve(particles_.size() * 6);
     for (const Particle& p : particles_) {
         uint8_t a = toByte(clamp01(p.a) * fade);

@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/textures.h"
+#include "picture_decoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -51,7 +52,8 @@ namespace {
 
 class SdlRenderBackend : public RenderBackend {
 public:
-    SdlRenderBackend(SDL_Window* window, int width, int height) : width_(width), height_(height) {
+    SdlRenderBackend(SDL_Window* window, int width, int height, QuadBatchDrawing quads)
+        : width_(width), height_(height) {
         if (window) {
             renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
             if (!renderer_)
@@ -62,12 +64,25 @@ public:
             if (surface_)
                 renderer_ = SDL_CreateSoftwareRenderer(surface_);
         }
-        if (!renderer_)
+        if (!renderer_) {
             HD_LOGE("render", "cannot create a renderer: %s", SDL_GetError());
+            return;
+        }
+        rendererCreated(renderer_);
+        SDL_RendererInfo info{};
+        software_ =
+            SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        quadCopies_ =
+            quads == QuadBatchDrawing::Copies || (quads == QuadBatchDrawing::Auto && software_);
+        // A window draws every frame: pictures go to its renderer as soon as they are decoded.
+        if (window)
+            setPictureUploadRenderer(renderer_);
     }
     ~SdlRenderBackend() override {
-        if (renderer_)
+        if (renderer_) {
+            rendererDestroyed(renderer_);
             SDL_DestroyRenderer(renderer_);
+        }
         if (surface_)
             SDL_FreeSurface(surface_);
     }
@@ -82,17 +97,27 @@ public:
         float sx = w / 960.0f, sy = h / 640.0f;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        for (const DrawCommand& command : queue.sorted()) {
+        const std::vector<DrawCommand>& commands = queue.sorted();
+        // Every picture still to be decoded starts now, so those this frame waits for decode
+        // side by side.
+        for (const DrawCommand& command : commands)
+            if (command.texture)
+                command.texture->prefetch();
+        for (const DrawCommand& command : commands) {
             SDL_Texture* texture =
                 command.texture ? command.texture->gpuTexture(renderer_) : nullptr;
+            if (command.texture && !texture)
+                continue; // a picture that cannot be decoded shows nothing
             SDL_BlendMode mode =
                 command.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
             if (texture)
                 SDL_SetTextureBlendMode(texture, mode);
             else
                 SDL_SetRenderDrawBlendMode(renderer_, mode);
-            if (!(command.isQuad && texture && drawCopy(command, texture, sx, sy, h)))
-                drawTriangles(command, texture, sx, sy, h);
+            if (command.quadsOfSix && texture && quadCopies_)
+                drawQuadCopies(command, texture, sx, sy, h);
+            else if (!(command.isQuad && texture && drawCopy(command.quad, texture, sx, sy, h)))
+                drawTriangles(command, 0, command.vertices.size(), texture, sx, sy, h);
         }
         if (fadeOpacity > 0) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -130,8 +155,7 @@ public:
 private:
     // Draws a rectangle whose transform is a rotation with scale as one copy. SDL's software
     // rasteriser mis-draws and can crash on screen-sized triangles, and a copy is exact.
-    bool drawCopy(const DrawCommand& command, SDL_Texture* texture, float sx, float sy, int h) {
-        const QuadInfo& q = command.quad;
+    bool drawCopy(const QuadInfo& q, SDL_Texture* texture, float sx, float sy, int h) {
         const Affine& m = q.world;
         float w = q.local.size.width, ht = q.local.size.height;
         // The picture's right and down directions on screen (screen y runs down).
@@ -150,8 +174,10 @@ private:
             flip ^= SDL_FLIP_HORIZONTAL;
         if (q.uv.size.height < 0)
             flip ^= SDL_FLIP_VERTICAL;
-        float tw = static_cast<float>(command.texture->width()),
-              th = static_cast<float>(command.texture->height());
+        // The copy's own size: the pixels are what a source rectangle counts in.
+        int pixelsWide = 0, pixelsHigh = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &pixelsWide, &pixelsHigh);
+        float tw = static_cast<float>(pixelsWide), th = static_cast<float>(pixelsHigh);
         float u0 = std::min(q.uv.minX(), q.uv.maxX()), v0 = std::min(q.uv.minY(), q.uv.maxY());
         SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
                      static_cast<int>(std::lround(std::fabs(q.uv.size.width) * tw)),
@@ -169,9 +195,28 @@ private:
         return true;
     }
 
-    // Draws triangles, split into small pieces so no triangle spans much of the screen.
-    void drawTriangles(const DrawCommand& command, SDL_Texture* texture, float sx, float sy,
-                       int h) {
+    // Draws each quad of a batch as one copy.
+    void drawQuadCopies(const DrawCommand& command, SDL_Texture* texture, float sx, float sy,
+                        int h) {
+        const auto& v = command.vertices;
+        for (std::size_t i = 0; i + 5 < v.size(); i += 6) {
+            const Vertex &bl = v[i], &br = v[i + 1], &tl = v[i + 5];
+            QuadInfo quad{{br.position.x - bl.position.x, br.position.y - bl.position.y,
+                           tl.position.x - bl.position.x, tl.position.y - bl.position.y,
+                           bl.position.x, bl.position.y},
+                          {{0, 0}, {1, 1}},
+                          {tl.uv, {br.uv.x - bl.uv.x, bl.uv.y - tl.uv.y}},
+                          {bl.r, bl.g, bl.b},
+                          bl.a};
+            if (!drawCopy(quad, texture, sx, sy, h))
+                drawTriangles(command, i, 6, texture, sx, sy, h);
+        }
+    }
+
+    // Draws `count` vertices' triangles from `first`. The software renderer gets them split into
+    // small pieces so no triangle spans much of the screen.
+    void drawTriangles(const DrawCommand& command, std::size_t first, std::size_t count,
+                       SDL_Texture* texture, float sx, float sy, int h) {
         if (texture) {
             SDL_SetTextureColorMod(texture, 255, 255, 255);
             SDL_SetTextureAlphaMod(texture, 255);
@@ -196,7 +241,8 @@ private:
                     return std::max(std::fabs(p.position.x - q.position.x),
                                     std::fabs(p.position.y - q.position.y));
                 };
-                if (depth >= 6 || std::max({extent(a, b), extent(b, c), extent(c, a)}) <= 128) {
+                if (!software_ || depth >= 6 ||
+                    std::max({extent(a, b), extent(b, c), extent(c, a)}) <= 128) {
                     out.insert(out.end(), {a, b, c});
                     return;
                 }
@@ -207,7 +253,8 @@ private:
                 split(ab, bc, ca, depth + 1);
             };
         const auto& v = command.vertices;
-        for (std::size_t i = 0; i + 2 < v.size(); i += 3)
+        std::size_t end = std::min(v.size(), first + count);
+        for (std::size_t i = first; i + 2 < end; i += 3)
             split(toScreen(v[i]), toScreen(v[i + 1]), toScreen(v[i + 2]), 0);
         if (!out.empty())
             SDL_RenderGeometry(renderer_, texture, out.data(), static_cast<int>(out.size()),
@@ -217,12 +264,16 @@ private:
     int width_, height_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
+    bool quadCopies_ = false;
 };
 
 } // namespace
 
-std::unique_ptr<RenderBackend> createSdlRenderBackend(void* sdlWindow, int width, int height) {
-    return std::make_unique<SdlRenderBackend>(static_cast<SDL_Window*>(sdlWindow), width, height);
+std::unique_ptr<RenderBackend> createSdlRenderBackend(void* sdlWindow, int width, int height,
+                                                      QuadBatchDrawing quads) {
+    return std::make_unique<SdlRenderBackend>(static_cast<SDL_Window*>(sdlWindow), width, height,
+                                              quads);
 }
 
 } // namespace hd

@@ -1,71 +1,238 @@
 #include "engine/textures.h"
 
+#include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/tasks.h"
+#include "picture_decoder.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace hd {
 
 Texture::Texture(SDL_Surface* surface, std::string path)
-    : surface_(surface), path_(std::move(path)) {
+    : surface_(surface), failed_(!surface), path_(std::move(path)) {
     if (surface_) {
         width_ = surface_->w;
         height_ = surface_->h;
     }
 }
 
+Texture::Texture(std::string path, int width, int height)
+    : decode_(std::make_shared<PictureDecode>(path)), path_(std::move(path)), width_(width),
+      height_(height) {}
+
 Texture::~Texture() {
-    if (gpu_)
-        SDL_DestroyTexture(gpu_);
+    dropGpuCopy();
     if (surface_)
         SDL_FreeSurface(surface_);
 }
 
+void Texture::takePixels(SDL_Surface* surface) const {
+    surface_ = surface;
+    failed_ = !surface;
+    if (!surface) {
+        HD_LOGW("assets", "cannot decode %s: %s", path_.c_str(), decode_->whyNot().c_str());
+    } else if (surface->w != width_ || surface->h != height_) {
+        // Drawing goes by the copy's own size, so the picture still fills its rectangle.
+        HD_LOGW("assets", "%s decodes to %dx%d, not the %dx%d its header gives", path_.c_str(),
+                surface->w, surface->h, width_, height_);
+    }
+}
+
+void Texture::takeFinishedPixels() const {
+    if (!decoded() && decode_ && decode_->ready())
+        takePixels(decode_->take());
+}
+
+SDL_Surface* Texture::surface() const {
+    if (!decoded() && decode_)
+        takePixels(decode_->take());
+    return surface_;
+}
+
+void Texture::prefetch() const {
+    if (decoded() || !decode_)
+        return;
+    // The pixels come back through the main task queue and go on to the window's renderer
+    // soon after, so the frame that first draws the picture finds it ready.
+    PictureDecode::request(decode_, [weak = weak_from_this()] { arrived(weak); });
+}
+
+void Texture::arrived(const std::weak_ptr<const Texture>& weak) {
+    auto self = weak.lock();
+    if (!self)
+        return;
+    self->takeFinishedPixels();
+    SDL_Renderer* renderer = pictureUploadRenderer();
+    if (!renderer || self->gpuOwner_ == renderer)
+        return;
+    // A scene's pictures often arrive together; copying them all in one frame would make
+    // that frame long, so each frame copies for so long and leaves the rest to the next.
+    constexpr double kShareMs = 2;
+    static long frame = -1;
+    static double spentMs = 0;
+    if (long now = Director::instance().frame(); now != frame) {
+        frame = now;
+        spentMs = 0;
+    }
+    if (spentMs >= kShareMs) {
+        mainTaskQueue().post([weak] { arrived(weak); });
+        return;
+    }
+    auto start = std::chrono::steady_clock::now();
+    self->gpuTexture(renderer);
+    spentMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Texture::dropGpuCopy() const {
+    if (gpu_ && rendererGeneration(gpuOwner_) == gpuGeneration_)
+        SDL_DestroyTexture(gpu_);
+    gpu_ = nullptr;
+}
+
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) const {
-    if (gpuOwner_ != renderer) {
-        if (gpu_)
-            SDL_DestroyTexture(gpu_);
-        gpu_ = surface_ ? SDL_CreateTextureFromSurface(renderer, surface_) : nullptr;
+    std::uint64_t generation = rendererGeneration(renderer);
+    if (gpuOwner_ != renderer || gpuGeneration_ != generation) {
+        dropGpuCopy();
+        SDL_Surface* pixels = surface();
+        gpu_ = pixels ? SDL_CreateTextureFromSurface(renderer, pixels) : nullptr;
         if (gpu_)
             SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
         gpuOwner_ = renderer;
+        gpuGeneration_ = generation;
     }
     return gpu_;
 }
+
+namespace {
+
+struct LivePicture {
+    std::weak_ptr<Texture> texture;
+    FileStamp stamp;
+};
+
+// Every picture loaded and still alive, by file path, whichever cache entry (if any) holds it.
+std::map<std::string, LivePicture>& livePictures() {
+    static std::map<std::string, LivePicture> live;
+    return live;
+}
+
+// Where picture names were found, for as long as the asset root and the search folders stay
+// as they are. Every scene build empties the cache and asks for its pictures again; each
+// lookup would otherwise try the root and the folders before it anew. Only names found are
+// kept, so a picture added later is found too.
+struct PictureLookups {
+    std::string root;
+    std::vector<std::string> folders;
+    std::unordered_map<std::string, std::string> paths;
+};
+
+PictureLookups& pictureLookups() {
+    static PictureLookups lookups;
+    if (lookups.root != files::assetRoot() || lookups.folders != files::searchPaths()) {
+        lookups.root = files::assetRoot();
+        lookups.folders = files::searchPaths();
+        lookups.paths.clear();
+    }
+    return lookups;
+}
+
+// The file of a picture name; `remembered` tells whether it came from an earlier lookup.
+std::optional<std::string> findPicture(const std::string& name, bool& remembered) {
+    auto& lookups = pictureLookups();
+    if (auto it = lookups.paths.find(name); it != lookups.paths.end()) {
+        remembered = true;
+        return it->second;
+    }
+    remembered = false;
+    auto path = files::resolve(name);
+    if (path)
+        lookups.paths[name] = *path;
+    return path;
+}
+
+void forgetPicture(const std::string& name) {
+    pictureLookups().paths.erase(name);
+}
+
+// The picture in a file; nullptr with the decoder's reason in `whyNot` if it is not one.
+TexturePtr loadPicture(const std::string& path, std::string& whyNot) {
+    PictureFile file(path);
+    FileStamp stamp = file.stamp();
+    auto& live = livePictures();
+    if (auto it = live.find(path); it != live.end()) {
+        auto alive = it->second.texture.lock();
+        if (alive && stamp.valid() && it->second.stamp == stamp)
+            return alive;
+    }
+    TexturePtr texture;
+    if (auto size = file.size()) {
+        texture = std::make_shared<Texture>(path, size->width, size->height);
+    } else if (SDL_Surface* pixels = decodePicture(path, whyNot)) {
+        // A format whose size only a full decode tells: decoded here and now.
+        texture = std::make_shared<Texture>(pixels, path);
+    } else {
+        return nullptr;
+    }
+    live[path] = {texture, stamp};
+    return texture;
+}
+
+} // namespace
 
 TexturePtr TextureCache::get(const std::string& name) {
     if (name.empty())
         return nullptr;
     if (auto it = cache_.find(name); it != cache_.end())
         return it->second;
-    auto path = files::resolve(name);
-    SDL_Surface* loaded = path ? IMG_Load(path->c_str()) : nullptr;
-    if (!loaded) {
+    TexturePtr texture;
+    std::string whyNot;
+    bool remembered = false;
+    auto path = findPicture(name, remembered);
+    if (path)
+        texture = loadPicture(*path, whyNot);
+    if (!texture && remembered) {
+        // It may have gone from where it was found: look again.
+        forgetPicture(name);
+        whyNot.clear();
+        path = findPicture(name, remembered);
+        if (path)
+            texture = loadPicture(*path, whyNot);
+    }
+    if (!texture) {
         // A picture that is there but does not decode is told apart from one that is not there.
         if (reportedMissing_.insert(name).second) {
             if (path)
-                HD_LOGW("assets", "cannot decode %s: %s", name.c_str(), IMG_GetError());
+                HD_LOGW("assets", "cannot decode %s: %s", name.c_str(), whyNot.c_str());
             else
                 HD_LOGW("assets", "missing file %s", name.c_str());
         }
         return nullptr;
     }
-    // One pixel layout for every picture keeps the software renderer's blits simple.
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!converted) {
-        HD_LOGW("assets", "cannot decode %s: %s", name.c_str(), SDL_GetError());
-        return nullptr;
-    }
-    auto texture = std::make_shared<Texture>(converted, *path);
+    if (decodeAhead_)
+        texture->prefetch();
     cache_[name] = texture;
     return texture;
 }
 
+std::vector<std::string> TextureCache::paths() const {
+    std::vector<std::string> out;
+    for (const auto& [name, texture] : cache_)
+        out.push_back(texture->path());
+    return out;
+}
+
 void TextureCache::removeAll() {
     cache_.clear();
+    std::erase_if(livePictures(), [](const auto& entry) { return entry.second.texture.expired(); });
 }
 
 TextureCache& textureCache() {

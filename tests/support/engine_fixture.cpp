@@ -24,6 +24,23 @@ void writePng(const std::filesystem::path& path, int width, int height, uint32_t
     SDL_FreeSurface(s);
 }
 
+uint32_t drawnColourAt(hd::RenderBackend& backend, const std::filesystem::path& shot,
+                       hd::Vec2 design) {
+    hd::Director::instance().draw(backend);
+    EXPECT_TRUE(backend.saveScreenshot(shot.string()));
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    if (!loaded) {
+        ADD_FAILURE() << "cannot read " << shot;
+        return 0;
+    }
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    int x = static_cast<int>(design.x), y = c->h - static_cast<int>(design.y);
+    uint32_t p = static_cast<uint32_t*>(c->pixels)[y * (c->pitch / 4) + x] & 0xffffff;
+    SDL_FreeSurface(c);
+    SDL_FreeSurface(loaded);
+    return p;
+}
+
 std::string testName() {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');

@@ -6,6 +6,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/render.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,11 @@ namespace hdtest {
 
 // Writes a solid-colour PNG of a size to a path (folders created).
 void writePng(const std::filesystem::path& path, int width, int height, uint32_t argb = 0xff3080ff);
+
+// Draws the current frame with a backend, saves it to `shot` and returns the RGB colour
+// (0xRRGGBB) at a design point.
+uint32_t drawnColourAt(hd::RenderBackend& backend, const std::filesystem::path& shot,
+                       hd::Vec2 design);
 
 // A fresh temporary folder, removed with the object.
 class TempDir {

@@ -492,6 +492,22 @@ TEST_F(LayoutTest, HostileNumbersAndNestingAreBoundedWithAWarningNamingTheFile) 
     }
 }
 
+TEST_F(LayoutTest, AFileIsReadAgainOnceRewrittenAndWarnsEveryTimeItIsRead) {
+    EXPECT_EQ(loadLayout("fixture.csb")->name(), "root");
+    EXPECT_EQ(loadLayout("fixture.csb")->name(), "root");
+    writeText(root_ / "fixture.csb", R"({"format": "hd-layout", "root": {"name": "rewritten"}})");
+    EXPECT_EQ(loadLayout("fixture.csb")->name(), "rewritten");
+    EXPECT_TRUE(loadTimeline("fixture.csb")->animations().empty());
+
+    writeText(root_ / "newer.csb",
+              R"({"format": "hd-layout", "version": 9, "root": {"name": "n"}})");
+    for (int i = 0; i < 2; ++i) {
+        logs_.clear();
+        EXPECT_EQ(loadLayout("newer.csb")->name(), "n");
+        EXPECT_TRUE(warned("assets: layout file newer.csb has version 9; reading it as version 1"));
+    }
+}
+
 TEST_F(LayoutTest, NodeFieldsMapOntoTheTree) {
     writeText(root_ / "fields.csb", R"({"format": "hd-layout", "version": 1, "root": {
       "name": "r", "size": [40, 30], "anchor": [0, 1], "scale": [2, 0.5], "rotation": 45,

@@ -1,7 +1,9 @@
 // What the software backend draws: pictures under mirroring, rotation and
-// negative scale land where a player expects, and skewed ones still draw.
+// negative scale land where a player expects, skewed ones still draw, and
+// particles look the same drawn as copies or as triangles.
 #include "support/engine_fixture.h"
 
+#include "engine/particles.h"
 #include "engine/render.h"
 #include "engine/textures.h"
 
@@ -28,16 +30,7 @@ protected:
     }
     // The colour drawn at a design point.
     uint32_t colourAt(Vec2 design) {
-        std::string path = (assets.path() / "shot.png").string();
-        director().draw(*backend);
-        EXPECT_TRUE(backend->saveScreenshot(path));
-        SDL_Surface* shot = IMG_Load(path.c_str());
-        SDL_Surface* c = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
-        int x = static_cast<int>(design.x), y = 640 - static_cast<int>(design.y);
-        uint32_t p = static_cast<uint32_t*>(c->pixels)[y * (c->pitch / 4) + x] & 0xffffff;
-        SDL_FreeSurface(c);
-        SDL_FreeSurface(shot);
-        return p;
+        return hdtest::drawnColourAt(*backend, assets.path() / "shot.png", design);
     }
     Layer* layer = nullptr;
     std::unique_ptr<RenderBackend> backend;
@@ -86,4 +79,73 @@ TEST_F(RenderTest, SkewedAndFullScreenPicturesDraw) {
     Sprite* child = parent->add(Sprite::create("halves.png"));
     child->setScaleX(3);
     EXPECT_EQ(colourAt({480, 320}) & 0x00ff00, 0u); // covered by the picture, not the green below
+}
+
+TEST_F(RenderTest, ParticlesLookTheSameDrawnAsCopiesOrAsTriangles) {
+    hdtest::writePng(assets.path() / "dot.png", 16, 16, 0xffffffff);
+    ParticleDef def;
+    def.totalParticles = 60;
+    def.emissionRate = 100000;
+    def.life = 100;
+    def.speed = 0;
+    def.posVar = {300, 200};
+    def.startSize = 24;
+    def.startColor = {1, 0.5f, 0.25f, 1};
+    def.endColor = def.startColor;
+    def.texture = "dot.png";
+    Node* parent = layer->add(std::make_unique<Node>());
+    parent->setPosition({480, 320});
+    parent->add(ParticleSystem::create(def));
+    frames(2);
+    // What a backend draws: which pixels are lit, and their mean colour.
+    struct Look {
+        std::vector<bool> lit;
+        int count = 0;
+        double r = 0, g = 0, b = 0;
+    };
+    auto look = [&](QuadBatchDrawing quads) {
+        auto drawer = createSdlRenderBackend(nullptr, 960, 640, quads);
+        std::string path = (assets.path() / "particles.png").string();
+        director().draw(*drawer);
+        EXPECT_TRUE(drawer->saveScreenshot(path));
+        SDL_Surface* shot = IMG_Load(path.c_str());
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+        Look out;
+        out.lit.assign(static_cast<std::size_t>(c->w * c->h), false);
+        for (int y = 0; y < c->h; ++y)
+            for (int x = 0; x < c->w; ++x) {
+                uint32_t p = static_cast<uint32_t*>(c->pixels)[y * (c->pitch / 4) + x];
+                if ((p & 0xffffff) == 0)
+                    continue;
+                out.lit[static_cast<std::size_t>(y * c->w + x)] = true;
+                ++out.count;
+                out.r += (p >> 16) & 0xff;
+                out.g += (p >> 8) & 0xff;
+                out.b += p & 0xff;
+            }
+        SDL_FreeSurface(c);
+        SDL_FreeSurface(shot);
+        return out;
+    };
+    // Turned copies and triangles may each take or leave a pixel along every edge.
+    struct Case {
+        float rotation;
+        double minOverlap; // pixels lit in both over pixels lit in either
+    };
+    for (Case c : {Case{0, 0.97}, Case{30, 0.85}}) {
+        SCOPED_TRACE(c.rotation);
+        parent->setRotation(c.rotation);
+        Look triangles = look(QuadBatchDrawing::Triangles);
+        Look copies = look(QuadBatchDrawing::Copies);
+        ASSERT_GT(triangles.count, 60 * 200);
+        int both = 0, either = 0;
+        for (std::size_t i = 0; i < triangles.lit.size(); ++i) {
+            both += triangles.lit[i] && copies.lit[i];
+            either += triangles.lit[i] || copies.lit[i];
+        }
+        EXPECT_GE(static_cast<double>(both) / either, c.minOverlap);
+        EXPECT_NEAR(copies.r / copies.count, 255, 2);
+        EXPECT_NEAR(copies.g / copies.count, triangles.g / triangles.count, 3);
+        EXPECT_NEAR(copies.b / copies.count, triangles.b / triangles.count, 3);
+    }
 }

@@ -1,6 +1,6 @@
-// Drawing: nodes emit textured triangles into a render queue; a backend draws
-// the queue. The SDL backend draws with SDL_RenderGeometry into a window or a
-// software surface; a headless run draws only when it takes a screenshot.
+// Drawing: nodes emit textured quads and triangles into a render queue; a backend
+// draws the queue into a window or a software surface. A headless run draws only
+// when it takes a screenshot.
 #pragma once
 
 #include "engine/math.h"
@@ -40,6 +40,9 @@ struct DrawCommand {
     std::vector<Vertex> vertices; // three per triangle
     bool isQuad = false;
     QuadInfo quad;
+    // Every six vertices are one parallelogram of one colour, corners in the order lower
+    // left, lower right, upper right, lower left, upper right, upper left (particles).
+    bool quadsOfSix = false;
 };
 
 class RenderQueue {
@@ -67,7 +70,15 @@ public:
     virtual bool saveScreenshot(const std::string& path) = 0;
 };
 
+// How a backend draws commands of many small quads (particles): as one batch of triangles,
+// which graphics hardware draws fastest, or as one copy each, which the software renderer
+// draws several times faster than its triangles.
+enum class QuadBatchDrawing { Auto, Triangles, Copies };
+
 // A backend drawing into an SDL window (nullptr: an offscreen software surface of the given size).
-std::unique_ptr<RenderBackend> createSdlRenderBackend(void* sdlWindow, int width, int height);
+// Auto picks copies on the software renderer and triangles on any other.
+std::unique_ptr<RenderBackend>
+createSdlRenderBackend(void* sdlWindow, int width, int height,
+                       QuadBatchDrawing quads = QuadBatchDrawing::Auto);
 
 } // namespace hd

@@ -6,10 +6,12 @@
 #include "engine/node.h"
 #include "engine/render.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -17,32 +19,60 @@ struct SDL_Renderer;
 
 namespace hd {
 
-// A decoded picture. The GPU copy is made by the backend that draws it.
-class Texture {
+class PictureDecode;
+
+// A picture. Its size is known from the start; its pixels may be decoded later, on a
+// worker thread, and are waited for (or decoded on the spot) when first needed. The GPU
+// copy is made by the backend that draws it.
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
+    // A picture of pixels decoded already; the texture owns the surface.
     Texture(SDL_Surface* surface, std::string path);
+    // A picture file of a known size whose pixels are decoded when first asked for.
+    Texture(std::string path, int width, int height);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
     int width() const { return width_; }
     int height() const { return height_; }
     const std::string& path() const { return path_; }
-    SDL_Surface* surface() const { return surface_; }
+    // The pixels, waiting for their decode if need be; nullptr if the file cannot be decoded.
+    SDL_Surface* surface() const;
+    // Starts decoding the pixels on a worker thread unless they are in or on their way.
+    void prefetch() const;
+    // Whether the pixels are in (or the decode has failed), so nothing waits for them.
+    bool decoded() const { return surface_ || failed_; }
     // The backend's copy for a renderer, created on first use.
     SDL_Texture* gpuTexture(SDL_Renderer* renderer) const;
 
 private:
-    SDL_Surface* surface_;
+    // Back on the main thread once a worker has finished the pixels: takes them in and puts
+    // them on the window's renderer, as far as this frame's share for that allows.
+    static void arrived(const std::weak_ptr<const Texture>& weak);
+    // Takes the pixels in once a worker has finished them; never waits.
+    void takeFinishedPixels() const;
+    void takePixels(SDL_Surface* surface) const;
+    // Drops the GPU copy, destroying it unless its renderer is gone (and took it along).
+    void dropGpuCopy() const;
+
+    mutable SDL_Surface* surface_ = nullptr;
+    mutable bool failed_ = false;
+    std::shared_ptr<PictureDecode> decode_;
     std::string path_;
     int width_ = 0, height_ = 0;
     mutable SDL_Texture* gpu_ = nullptr;
     mutable SDL_Renderer* gpuOwner_ = nullptr;
+    mutable std::uint64_t gpuGeneration_ = 0;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
 
-// The picture cache: one texture per file. Removing all only drops the cache's
-// references; pictures still shown by live sprites stay alive.
+// The picture cache: one texture per file. Loading a picture reads only its size; the
+// pixels follow on worker threads when decoding ahead, else when the picture is first
+// drawn. Removing all only drops the cache's references: pictures still shown by live
+// sprites stay alive, and loading the same unchanged file again takes them up again
+// instead of decoding it anew. Where a name was found is remembered while the asset
+// folders stay the same and the file is still there.
 class TextureCache {
 public:
     // The texture for a picture name, loaded on first use; nullptr (logged once) if missing.
@@ -51,10 +81,17 @@ public:
     void removeAll();
     // Number of cached pictures.
     std::size_t size() const { return cache_.size(); }
+    // The files of the cached pictures.
+    std::vector<std::string> paths() const;
+    // Whether pictures start decoding on worker threads as soon as they are loaded (a window
+    // draws every frame) or only when first drawn (headless runs draw only for screenshots).
+    void setDecodeAhead(bool ahead) { decodeAhead_ = ahead; }
+    bool decodeAhead() const { return decodeAhead_; }
 
 private:
     std::map<std::string, TexturePtr> cache_;
     std::set<std::string> reportedMissing_;
+    bool decodeAhead_ = false;
 };
 
 // The process-wide picture cache.

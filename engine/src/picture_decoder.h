@@ -1,0 +1,96 @@
+// Picture files read in two steps: the size from the file's header at once, the
+// pixels later, on worker threads, or on the main thread when it needs them
+// before a worker has started on them.
+#pragma once
+
+#include "file_stamp.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct SDL_Surface;
+struct SDL_Renderer;
+
+namespace hd {
+
+struct PictureSize {
+    int width = 0, height = 0;
+};
+
+// A picture file opened once for its stamp and its header.
+class PictureFile {
+public:
+    explicit PictureFile(const std::string& path);
+    ~PictureFile();
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+    FileStamp stamp() const { return stamp_; }
+    // The size a PNG or JPEG header gives, read without decoding; nothing for any other file,
+    // a header that cannot be read or a PNG cut short (one that does not end in its end chunk).
+    std::optional<PictureSize> size();
+
+private:
+    int fd_;
+    FileStamp stamp_;
+};
+
+// Decodes a picture file. Pictures of 32 bits with alpha stay as the decoder gives them
+// (every renderer takes those); anything else becomes ARGB8888. nullptr on failure, with the
+// decoder's reason in `whyNot`.
+SDL_Surface* decodePicture(const std::string& path, std::string& whyNot);
+
+// The pixels of one picture, decoded at most once, by whichever thread gets to it first.
+// Every member is for the main thread; the workers reach the state only under the
+// decoder's lock.
+class PictureDecode {
+public:
+    explicit PictureDecode(std::string path) : path_(std::move(path)) {}
+    ~PictureDecode();
+    PictureDecode(const PictureDecode&) = delete;
+    PictureDecode& operator=(const PictureDecode&) = delete;
+
+    // Queues the decode for a worker unless it is queued, under way or done. When a worker
+    // has finished it, `done` is posted to the main task queue.
+    static void request(const std::shared_ptr<PictureDecode>& decode, std::function<void()> done);
+    // Whether the pixels can be taken without waiting.
+    bool ready() const;
+    // The pixels, decoded here if no worker has started on them, else waited for; the caller
+    // owns them. nullptr if the file cannot be decoded (see whyNot) or the pixels were taken
+    // before.
+    SDL_Surface* take();
+    // Why the decode failed, once take() has returned nullptr.
+    const std::string& whyNot() const { return whyNot_; }
+
+private:
+    friend class DecodePool;
+    enum class State { Idle, Queued, Running, Done };
+
+    std::string path_;
+    State state_ = State::Idle;
+    SDL_Surface* result_ = nullptr;
+    std::string whyNot_;
+    std::function<void()> done_;
+};
+
+// Waits for the decodes under way and drops the queued ones (which a later take() decodes
+// on the spot). Run before the picture libraries shut down.
+void finishPictureDecodes();
+
+// Renderers come and go with their backends, and a new one may get the address of one
+// destroyed before, whose copies of pictures went with it. Each backend's renderer gets a
+// generation of its own while it lives; 0 for a renderer no backend has made.
+void rendererCreated(SDL_Renderer* renderer);
+void rendererDestroyed(SDL_Renderer* renderer);
+std::uint64_t rendererGeneration(SDL_Renderer* renderer);
+
+// The renderer that pictures are copied to as soon as their pixels arrive, so that the
+// first frame to draw them does not pay for it; nullptr for none.
+void setPictureUploadRenderer(SDL_Renderer* renderer);
+SDL_Renderer* pictureUploadRenderer();
+
+} // namespace hd

@@ -1,0 +1,277 @@
+// Pictures read in two steps: sizes from the file header at once, pixels only when a frame
+// draws them (or ahead, on worker threads, handed back through the main task queue), the
+// pixel layouts the renderers get, broken, rewritten and moved files, renderers that come
+// and go, and pictures dropped while their decode is under way.
+#include "support/engine_fixture.h"
+
+#include "engine/files.h"
+#include "engine/render.h"
+#include "engine/tasks.h"
+#include "engine/textures.h"
+
+#include "support/queue_pump.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fstream>
+#include <thread>
+
+using namespace hd;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PicturesTest : public hdtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        layer = runLayer();
+        backend = createSdlRenderBackend(nullptr, 960, 640);
+    }
+    void TearDown() override {
+        textureCache().setDecodeAhead(false);
+        EngineTest::TearDown();
+    }
+    // Writes a picture of one colour in a format: "png", "rgb.png" (no alpha), "jpg",
+    // "exif.jpg" (with a metadata segment before the frame) or "bmp".
+    fs::path write(const std::string& name, int w, int h, uint32_t argb) {
+        fs::path path = assets.path() / name;
+        fs::create_directories(path.parent_path());
+        bool opaque = name.ends_with("rgb.png") || name.ends_with(".jpg") || name.ends_with(".bmp");
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(
+            0, w, h, opaque ? 24 : 32, opaque ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr,
+                     SDL_MapRGBA(s->format, (argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff,
+                                 argb >> 24));
+        int status = name.ends_with(".jpg")   ? IMG_SaveJPG(s, path.c_str(), 95)
+                     : name.ends_with(".bmp") ? SDL_SaveBMP(s, path.c_str())
+                                              : IMG_SavePNG(s, path.c_str());
+        EXPECT_EQ(status, 0) << SDL_GetError();
+        SDL_FreeSurface(s);
+        if (name.ends_with(".exif.jpg")) {
+            // A camera's metadata segment and fill bytes between the start and the frame.
+            std::ifstream in(path, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            std::string inserted("\xff\xe1\x01\x02", 4);
+            inserted.append(256, 'e').append("\xff\xff");
+            bytes.insert(2, inserted);
+            std::ofstream(path, std::ios::binary) << bytes;
+        }
+        return path;
+    }
+    // The colour drawn at a design point, after drawing the frame.
+    uint32_t colourAt(Vec2 design) {
+        return hdtest::drawnColourAt(*backend, assets.path() / "shot.png", design);
+    }
+    Layer* layer = nullptr;
+    std::unique_ptr<RenderBackend> backend;
+};
+
+// Channel by channel within a tolerance (JPEG is lossy).
+bool near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xff) -
+                     static_cast<int>((b >> shift) & 0xff)) > tolerance)
+            return false;
+    return true;
+}
+
+TEST_F(PicturesTest, SizesComeFromTheHeaderAndPixelsOnlyWithTheFrameThatDrawsThem) {
+    struct Case {
+        const char* file;
+        bool decodedAtOnce; // a format without a header the cache reads
+        int tolerance;
+    };
+    const Case cases[] = {{"a.png", false, 0},
+                          {"b.rgb.png", false, 0},
+                          {"c.jpg", false, 8},
+                          {"e.exif.jpg", false, 8},
+                          {"d.bmp", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, 123, 45, 0xff2080c0);
+        Sprite* sprite = layer->add(Sprite::create(c.file, {480, 320}));
+        EXPECT_EQ(sprite->contentSize(), (Size{123, 45}));
+        EXPECT_EQ(sprite->boundingBox(), (Rect{{418.5f, 297.5f}, {123, 45}}));
+        EXPECT_EQ(sprite->texture()->decoded(), c.decodedAtOnce);
+        frames(3);
+        EXPECT_EQ(sprite->texture()->decoded(), c.decodedAtOnce) << "ticks need no pixels";
+        EXPECT_TRUE(near(colourAt({480, 320}), 0x2080c0, c.tolerance));
+        EXPECT_TRUE(sprite->texture()->decoded());
+        sprite->removeFromParent();
+    }
+}
+
+TEST_F(PicturesTest, OnlyPicturesAFrameShowsAreDecoded) {
+    write("shown.png", 10, 10, 0xffff0000);
+    write("hidden.png", 10, 10, 0xff00ff00);
+    write("unused.png", 10, 10, 0xff0000ff);
+    Sprite* shown = layer->add(Sprite::create("shown.png", {100, 100}));
+    Sprite* hidden = layer->add(Sprite::create("hidden.png", {200, 100}));
+    hidden->setVisible(false);
+    TexturePtr unused = textureCache().get("unused.png");
+    EXPECT_EQ(colourAt({100, 100}), 0xff0000u);
+    EXPECT_TRUE(shown->texture()->decoded());
+    EXPECT_FALSE(hidden->texture()->decoded());
+    EXPECT_FALSE(unused->decoded());
+}
+
+TEST_F(PicturesTest, DecodingAheadHandsThePixelsBackThroughTheMainTaskQueue) {
+    textureCache().setDecodeAhead(true);
+    write("ahead.png", 300, 200, 0xff336699);
+    TexturePtr texture = textureCache().get("ahead.png");
+    ASSERT_NE(texture, nullptr);
+    // Whatever the workers do meanwhile, only the main thread takes the pixels in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(texture->decoded());
+    EXPECT_TRUE(test::pumpUntil(mainTaskQueue(), [&] { return texture->decoded(); }));
+    ASSERT_NE(texture->surface(), nullptr);
+    EXPECT_EQ(texture->surface()->w, 300);
+}
+
+TEST_F(PicturesTest, PixelsStayAsTheDecoderGivesThemWhereEveryRendererTakesThem) {
+    struct Case {
+        const char* file;
+        uint32_t format;
+    };
+    const Case cases[] = {{"alpha.png", SDL_PIXELFORMAT_RGBA32},
+                          {"opaque.rgb.png", SDL_PIXELFORMAT_ARGB8888},
+                          {"photo.jpg", SDL_PIXELFORMAT_ARGB8888}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, 8, 8, 0xff808080);
+        TexturePtr texture = textureCache().get(c.file);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->surface(), nullptr);
+        EXPECT_EQ(texture->surface()->format->format, c.format)
+            << SDL_GetPixelFormatName(texture->surface()->format->format);
+    }
+}
+
+TEST_F(PicturesTest, APictureBrokenInsideKeepsItsHeaderSizeAndDrawsNothing) {
+    // A valid signature, header and end chunk around a body no decoder can read.
+    const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0,  0, 0,
+                                    13,   'I', 'H', 'D', 'R',  0,    0,    0,    64, 0, 0,
+                                    0,    32,  8,   6,   0,    0,    0,    1,    2,  3, 4};
+    const unsigned char end[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    {
+        std::ofstream out(assets.path() / "broken.png", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        out << std::string(100, 'x');
+        out.write(reinterpret_cast<const char*>(end), sizeof end);
+    }
+    hdtest::LogCapture logs;
+    Sprite* sprite = layer->add(Sprite::create("broken.png", {480, 320}));
+    EXPECT_EQ(sprite->contentSize(), (Size{64, 32}));
+    EXPECT_TRUE(logs.warnings().empty()) << "only a decode finds out";
+    EXPECT_EQ(colourAt({480, 320}), 0u);
+    EXPECT_EQ(colourAt({480, 320}), 0u);
+    EXPECT_TRUE(sprite->texture()->decoded());
+    EXPECT_EQ(sprite->texture()->surface(), nullptr);
+    ASSERT_EQ(logs.warnings().size(), 1u) << "once, however often it is drawn";
+    std::string line = "assets: cannot decode ";
+    line.append((assets.path() / "broken.png").string()).append(": ");
+    EXPECT_EQ(logs.warnings()[0].rfind(line, 0), 0u) << logs.warnings()[0];
+    EXPECT_GT(logs.warnings()[0].size(), line.size()) << "no reason given";
+}
+
+TEST_F(PicturesTest, APictureStillShownIsTakenUpAgainUntilItsFileChanges) {
+    write("same.png", 20, 10, 0xffff0000);
+    Sprite* old = layer->add(Sprite::create("same.png", {100, 100}));
+    EXPECT_EQ(colourAt({100, 100}), 0xff0000u);
+    textureCache().removeAll();
+    EXPECT_EQ(textureCache().size(), 0u);
+    // The same file, still on screen: the same pixels, nothing decoded again.
+    TexturePtr again = textureCache().get("same.png");
+    EXPECT_EQ(again, old->texture());
+    EXPECT_TRUE(again->decoded());
+
+    textureCache().removeAll();
+    again.reset();
+    auto before = fs::file_size(assets.path() / "same.png");
+    write("same.png", 200, 100, 0xff0000ff);
+    // A rewrite within one tick of the file clock is told apart by its length.
+    ASSERT_NE(fs::file_size(assets.path() / "same.png"), before);
+    Sprite* fresh = layer->add(Sprite::create("same.png", {300, 100}));
+    EXPECT_NE(fresh->texture(), old->texture());
+    EXPECT_EQ(fresh->contentSize(), (Size{200, 100}));
+    EXPECT_EQ(colourAt({300, 100}), 0x0000ffu);
+    EXPECT_EQ(colourAt({100, 100}), 0xff0000u) << "the old sprite keeps its own picture";
+}
+
+TEST_F(PicturesTest, WhereANameWasFoundIsLookedUpAgainOnceTheFileOrTheFoldersChange) {
+    files::addSearchPath("misc");
+    files::addSearchPath("scenes");
+    write("scenes/a.png", 20, 20, 0xffffffff);
+    EXPECT_EQ(textureCache().get("a.png")->width(), 20);
+    textureCache().removeAll();
+    EXPECT_EQ(textureCache().get("a.png")->width(), 20);
+
+    textureCache().removeAll();
+    fs::remove(assets.path() / "scenes/a.png");
+    write("misc/a.png", 10, 10, 0xffffffff);
+    EXPECT_EQ(textureCache().get("a.png")->width(), 10) << "gone from where it was found";
+
+    textureCache().removeAll();
+    files::clearSearchPaths();
+    files::addSearchPath("other");
+    write("other/a.png", 30, 30, 0xffffffff);
+    EXPECT_EQ(textureCache().get("a.png")->width(), 30) << "other folders";
+
+    textureCache().removeAll();
+    fs::remove(assets.path() / "other/a.png");
+    hdtest::LogCapture logs;
+    EXPECT_EQ(textureCache().get("a.png"), nullptr);
+    EXPECT_EQ(logs.warnings(), (std::vector<std::string>{"assets: missing file a.png"}));
+}
+
+TEST_F(PicturesTest, APictureOutlivesTheBackendsThatDrewIt) {
+    write("lasting.png", 40, 40, 0xff00ff00);
+    layer->add(Sprite::create("lasting.png", {200, 200}));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        // A new renderer may well take the old one's address; the old copy went with it.
+        backend.reset();
+        backend = createSdlRenderBackend(nullptr, 960, 640);
+        EXPECT_EQ(colourAt({200, 200}), 0x00ff00u);
+    }
+}
+
+// The name of the stress test's picture i.
+std::string numbered(int i) {
+    std::string name = "p";
+    return name.append(std::to_string(i)).append(".png");
+}
+
+TEST_F(PicturesTest, PicturesDroppedOrDrawnWhileWorkersDecodeThemAreSafe) {
+    textureCache().setDecodeAhead(true);
+    for (int i = 0; i < 24; ++i)
+        write(numbered(i), 200 + i, 100, 0xff000000u | (i * 10 << 16));
+    for (int round = 0; round < 3; ++round) {
+        // Dropped at once, while queued or under way.
+        for (int i = 0; i < 24; ++i)
+            textureCache().get(numbered(i));
+        textureCache().removeAll();
+        // Drawn at once: the frame decodes what no worker has started and waits for the rest.
+        std::vector<Sprite*> sprites;
+        for (int i = 0; i < 24; ++i)
+            sprites.push_back(
+                layer->add(Sprite::create(numbered(i), {40.0f * static_cast<float>(i) + 20, 320})));
+        director().draw(*backend);
+        for (Sprite* s : sprites) {
+            EXPECT_TRUE(s->texture()->decoded());
+            EXPECT_NE(s->texture()->surface(), nullptr);
+        }
+        EXPECT_EQ(colourAt({20 + 40.0f * 23, 320}), 230u << 16);
+        for (Sprite* s : sprites)
+            s->removeFromParent();
+        textureCache().removeAll();
+        frames(1);
+    }
+    // Whatever is still on its way arrives for pictures that are gone.
+    test::pumpUntil(
+        mainTaskQueue(), [] { return false; }, 0.2);
+}
+
+} // namespace

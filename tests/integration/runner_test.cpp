@@ -63,7 +63,8 @@ protected:
         hdtest::writePng(assets.path() / "blue.png", 120, 80, 0xff0000ff);
         hdtest::writePng(assets.path() / "green.png", 80, 80, 0xff00ff00);
     }
-    int run(const std::string& script) {
+    // Headless options over the test's asset folder, with the script written to a file there.
+    RunOptions options(const std::string& script) {
         std::ofstream(assets.path() / "script.txt") << script;
         RunOptions o;
         o.headless = true;
@@ -71,8 +72,11 @@ protected:
         o.trace = (assets.path() / "trace.jsonl").string();
         o.assets = assets.path().string();
         o.dataDir = (assets.path() / "data").string();
+        return o;
+    }
+    int run(const std::string& script) {
         TestApp app;
-        return runApplication(app, o);
+        return runApplication(app, options(script));
     }
     std::vector<nlohmann::json> trace() {
         std::vector<nlohmann::json> lines;
@@ -380,13 +384,7 @@ TEST_F(RunnerTest, TheLongestWaitAndDragRunAsTheyGoWithoutExpandingInMemory) {
 }
 
 TEST_F(RunnerTest, ScriptsWithAByteOrderMarkRunAndAFolderIsNoScript) {
-    std::ofstream(assets.path() / "script.txt") << "\xEF\xBB\xBFwait 0.5\ntap @button\n";
-    RunOptions o;
-    o.headless = true;
-    o.script = (assets.path() / "script.txt").string();
-    o.trace = (assets.path() / "trace.jsonl").string();
-    o.assets = assets.path().string();
-    o.dataDir = (assets.path() / "data").string();
+    RunOptions o = options("\xEF\xBB\xBFwait 0.5\ntap @button\n");
     TestApp app;
     EXPECT_EQ(runApplication(app, o), 0);
     EXPECT_EQ(ofType("effect").size(), 1u) << "the first command ran";

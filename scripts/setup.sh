@@ -33,10 +33,10 @@ hd_install_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Build and test jobs: HD_JOBS when set (several builds sharing one machine), else every core.
 hd_jobs() {
-  local n
-  n=$(nproc 2>/dev/null || echo 2)
-  echo "$n"
+  if [ -n "${HD_JOBS:-}" ]; then echo "$HD_JOBS"; return; fi
+  nproc 2>/dev/null || echo 2
 }
 
 # Configures and builds one preset ("default", "sanitize" or "release").

@@ -65,8 +65,11 @@ int main(int argc, char** argv) {
         if (args[i] != "--start-scene")
             continue;
         if (i + 1 >= args.size() || (startPosition = chainPosition(args[i + 1])) < 0) {
-            std::fprintf(stderr, "--start-scene needs MainMenu or a scene class name such as "
-                                 "GamePlaySceneShoping\n");
+            std::string names = "MainMenu";
+            for (int n = 1; n <= kActivitySceneCount; ++n)
+                names.append(", ").append(activityFrame(n).className);
+            std::fprintf(stderr, "%s: --start-scene needs one of: %s\n", program.c_str(),
+                         names.c_str());
             return 2;
         }
         args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);

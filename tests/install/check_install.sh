@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix and checks what a desktop user meets: the
 # launcher entry and the metainfo pass the freedesktop validators, the icon is there
-# in every size the entry's theme name needs, and the installed game, moved to
-# another folder, still finds its assets.
+# in every size the entry's theme name needs, man and bash-completion find the manual
+# page and the completion, and the installed game, moved to another folder, still
+# finds its assets.
 #   check_install.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$1
@@ -34,6 +35,19 @@ for n in 16 22 24 32 48 64 128 256 512; do
   # Width and height are the big-endian words at bytes 16 and 20 of a PNG.
   size=$(od -An -tu1 -j16 -N8 "$png" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
   [ "$size" = "${n}x${n}" ] || fail "$png is $size"
+done
+
+# The manual page and the completion lie where man and bash-completion look under a prefix: man
+# from the folder of a command on the PATH, bash-completion in the user's data folder and in
+# the system's data folders.
+found=$(env -u MANPATH PATH="$prefix/bin:/usr/bin:/bin" man -w helping-day 2>&1) ||
+  fail "man finds no page for helping-day in $prefix: $found"
+[ "$found" = "$prefix/share/man/man6/helping-day.6.gz" ] || fail "man finds $found"
+for where in XDG_DATA_HOME XDG_DATA_DIRS; do
+  env -u BASH_COMPLETION_USER_DIR "$where=$prefix/share" bash -c \
+    'source /usr/share/bash-completion/bash_completion && __load_completion helping-day &&
+     complete -p helping-day' >/dev/null 2>&1 ||
+    fail "bash-completion finds no completion for helping-day with $where=$prefix/share"
 done
 
 version=$("$game" --version | awk '{ print $2 }')

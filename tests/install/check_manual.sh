@@ -23,6 +23,8 @@ compare() { # what_a a what_b b
   [ -z "$extra" ] || fail "$3 has what $1 lacks: $extra"
 }
 
+bash_completion=/usr/share/bash-completion/bash_completion
+[ -f "$bash_completion" ] || { echo "FAIL: bash-completion is not installed" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work/tree/folder"
 touch "$work/tree/play.txt"
@@ -47,15 +49,16 @@ compare "the game" "$work/scenes.txt" "the manual page's --start-scene" "$work/p
 # What the completion offers for a command line whose last word is being completed, as bash
 # with bash-completion loaded asks for it.
 complete_line() {
-  bash -c 'source /usr/share/bash-completion/bash_completion
-           source "$0"
+  bash -c 'source "$0"
+           source "$1"
+           shift
            function=$(complete -p helping-day | sed -n "s/.*-F \([^ ]*\) .*/\1/p")
            COMP_WORDS=("$@")
            COMP_CWORD=$(($# - 1))
            COMP_LINE="$*"
            COMP_POINT=${#COMP_LINE}
            "$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-           printf "%s\n" "${COMPREPLY[@]}"' "$completion" "$game" "$@" 2>"$work/complete.err"
+           printf "%s\n" "${COMPREPLY[@]}"' "$bash_completion" "$completion" "$game" "$@" 2>>"$work/complete.err"
 }
 complete_line "--" >"$work/offered-options.txt"
 sed 's/ .*//' "$work/help.txt" >"$work/help-names.txt"
@@ -63,7 +66,6 @@ compare "--help" "$work/help-names.txt" "the completion of --" "$work/offered-op
 complete_line "--start-scene" "" >"$work/offered-scenes.txt"
 compare "the game" "$work/scenes.txt" "the completion of --start-scene" "$work/offered-scenes.txt"
 # One row per option argument: the words, then what must be offered, one per line.
-# shellcheck disable=SC2016
 while IFS='|' read -r words want; do
   read -ra argv <<<"$words"
   got=$(complete_line "${argv[@]//@TREE@/$work/tree/}" | sort | paste -sd ' ')

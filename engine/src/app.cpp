@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace hd {
 namespace {
@@ -138,6 +140,8 @@ private:
         case Kind::Move:
         case Kind::Up:
             return resolve(c.from, from_, error);
+        case Kind::Cancel:
+            return true;
         case Kind::Drag:
             total_ = c.steps + 2L;
             return resolve(c.from, from_, error) && resolve(c.to, to_, error);
@@ -162,7 +166,7 @@ private:
     // One event; a command stamped with a frame takes no frame of its own.
     FrameStep event(InputEvent::Kind kind, Vec2 at, KeyCode key = KeyCode::Other) const {
         FrameStep s;
-        s.events.push_back({kind, at, key});
+        s.events.push_back({kind, at, key, current_.finger});
         s.tick = current_.frame == 0;
         return s;
     }
@@ -192,6 +196,9 @@ private:
             break;
         case Kind::Up:
             s = event(E::TouchUp, from_);
+            break;
+        case Kind::Cancel:
+            s = event(E::TouchCancel, {});
             break;
         case Kind::Drag:
             if (i == 0)
@@ -291,6 +298,48 @@ void setWindowIcon(SDL_Window* window, const std::string& name) {
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
 }
+
+// Numbers the fingers on the screen from 1 as they come down, each taking the smallest number
+// free, so that the game and a recording speak of finger 1 and finger 2 rather than of the
+// device's own identifiers. The mouse is numbered like a finger.
+class FingerNumbers {
+public:
+    using Source = std::pair<SDL_TouchID, SDL_FingerID>;
+    static constexpr Source kMouse{SDL_MOUSE_TOUCHID, 0};
+
+    // The number of a source going down (the one it has, if its lift was never seen).
+    int down(Source source) {
+        if (int n = find(source))
+            return n;
+        int n = 1;
+        while (std::any_of(down_.begin(), down_.end(), [n](auto& d) { return d.second == n; }))
+            ++n;
+        down_.emplace_back(source, n);
+        return n;
+    }
+    // The number of a source that is down, or 0.
+    int find(Source source) const {
+        for (auto& [s, n] : down_)
+            if (s == source)
+                return n;
+        return 0;
+    }
+    // A source lifts; its number is free again.
+    void up(Source source) {
+        std::erase_if(down_, [source](auto& d) { return d.first == source; });
+    }
+    // Every number down, and none afterwards.
+    std::vector<int> takeAll() {
+        std::vector<int> all;
+        for (auto& d : down_)
+            all.push_back(d.second);
+        down_.clear();
+        return all;
+    }
+
+private:
+    std::vector<std::pair<Source, int>> down_;
+};
 
 KeyCode keyFor(SDL_Keycode key) {
     switch (key) {
@@ -553,8 +602,24 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
         app.applicationWillEnterForeground();
     };
 
+    // A finger or the mouse button going down, moving or lifting: a move or a lift of something
+    // not down (a button pressed outside the window, say) is not a touch.
+    FingerNumbers fingers;
+    auto touchEvent = [&](InputEvent::Kind kind, FingerNumbers::Source source, Vec2 pixel) {
+        int finger =
+            kind == InputEvent::Kind::TouchDown ? fingers.down(source) : fingers.find(source);
+        if (finger == 0)
+            return;
+        if (kind == InputEvent::Kind::TouchUp)
+            fingers.up(source);
+        queueInput({kind, director.view()->screenToDesign(pixel), KeyCode::Other, finger});
+    };
+    auto cancelTouches = [&] {
+        for (int finger : fingers.takeAll())
+            queueInput({InputEvent::Kind::TouchCancel, {}, KeyCode::Other, finger});
+    };
+
     double maxFrameMs = 0;
-    bool mouseDown = false;
     auto frameStart = Clock::now();
     while (!director.hasEnded()) {
         if (window) {
@@ -565,6 +630,11 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
                     director.end();
                     break;
                 case SDL_WINDOWEVENT:
+                    // Touches whose lift the window will not see end where their fingers were.
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                        e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                        e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                        cancelTouches();
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                         e.window.event == SDL_WINDOWEVENT_HIDDEN)
                         toBackground();
@@ -581,22 +651,17 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
                     if ((e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) ==
                         SDL_TOUCH_MOUSEID)
                         break;
-                    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_LEFT)
+                    if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT)
                         break;
-                    if (e.type == SDL_MOUSEMOTION && !mouseDown)
+                    if (!director.view())
                         break;
                     Vec2 px = e.type == SDL_MOUSEMOTION
                                   ? Vec2{float(e.motion.x), float(e.motion.y)}
                                   : Vec2{float(e.button.x), float(e.button.y)};
-                    if (!director.view())
-                        break;
-                    auto kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::TouchDown
-                                : e.type == SDL_MOUSEBUTTONUP ? InputEvent::Kind::TouchUp
-                                                              : InputEvent::Kind::TouchMove;
-                    if (kind == InputEvent::Kind::TouchUp && !mouseDown)
-                        break;
-                    mouseDown = kind != InputEvent::Kind::TouchUp;
-                    queueInput({kind, director.view()->screenToDesign(px), KeyCode::Other});
+                    touchEvent(e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::TouchDown
+                               : e.type == SDL_MOUSEBUTTONUP ? InputEvent::Kind::TouchUp
+                                                             : InputEvent::Kind::TouchMove,
+                               FingerNumbers::kMouse, px);
                     break;
                 }
                 case SDL_FINGERDOWN:
@@ -605,11 +670,11 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
                     if (!director.view())
                         break;
                     Size frame = director.view()->frameSize();
-                    Vec2 px{e.tfinger.x * frame.width, e.tfinger.y * frame.height};
-                    auto kind = e.type == SDL_FINGERDOWN ? InputEvent::Kind::TouchDown
-                                : e.type == SDL_FINGERUP ? InputEvent::Kind::TouchUp
-                                                         : InputEvent::Kind::TouchMove;
-                    queueInput({kind, director.view()->screenToDesign(px), KeyCode::Other});
+                    touchEvent(e.type == SDL_FINGERDOWN ? InputEvent::Kind::TouchDown
+                               : e.type == SDL_FINGERUP ? InputEvent::Kind::TouchUp
+                                                        : InputEvent::Kind::TouchMove,
+                               {e.tfinger.touchId, e.tfinger.fingerId},
+                               {e.tfinger.x * frame.width, e.tfinger.y * frame.height});
                     break;
                 }
                 case SDL_KEYDOWN:

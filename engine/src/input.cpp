@@ -92,6 +92,10 @@ void EventDispatcher::dispatchTouch(const InputEvent& event, Node* scene) {
         return nullptr;
     };
     if (event.kind == Kind::TouchDown) {
+        // A second finger, or a palm resting beside the first, starts nothing while it is down.
+        if (touching_ && event.finger != finger_)
+            return;
+        finger_ = event.finger;
         claimed_.clear();
         current_ = {event.location, event.location, event.location};
         touching_ = true;
@@ -123,10 +127,11 @@ void EventDispatcher::dispatchTouch(const InputEvent& event, Node* scene) {
         }
         return;
     }
-    if (!touching_)
+    if (!touching_ || event.finger != finger_)
         return;
     current_.previousLocation = current_.location;
-    current_.location = event.location;
+    if (event.kind != Kind::TouchCancel)
+        current_.location = event.location;
     std::vector<ListenerId> claimed = claimed_;
     if (event.kind != Kind::TouchMove) {
         touching_ = false;

@@ -44,12 +44,27 @@ bool parsePoint(const std::vector<std::string>& tokens, std::size_t& i, ScriptPo
     return true;
 }
 
+// An optional "finger N" at `i`, the last words of a touch command.
+bool parseFinger(const std::vector<std::string>& tokens, std::size_t& i, int& finger) {
+    if (i >= tokens.size() || tokens[i] != "finger")
+        return true;
+    double n = 0;
+    if (i + 1 >= tokens.size() || !parseBounded(tokens[i + 1], 1, kScriptMaxFinger, n) ||
+        n != std::floor(n))
+        return false;
+    finger = static_cast<int>(n);
+    i += 2;
+    return true;
+}
+
 // What a command takes, for the error that refuses it.
 std::string hint(ScriptCommand::Kind kind) {
     using Kind = ScriptCommand::Kind;
     auto number = [](double v) { return std::to_string(static_cast<long>(v)); };
     std::string point =
         "a point is X Y (each within " + number(kScriptMaxCoordinate) + " of 0) or @NAME";
+    std::string finger = ", optionally followed by finger N (a whole number from 1 to " +
+                         number(kScriptMaxFinger) + ")";
     switch (kind) {
     case Kind::Wait:
     case Kind::Idle:
@@ -58,10 +73,12 @@ std::string hint(ScriptCommand::Kind kind) {
     case Kind::Down:
     case Kind::Move:
     case Kind::Up:
-        return " (" + point + ")";
+        return " (" + point + ")" + finger;
     case Kind::Drag:
         return " (FROM TO STEPS: " + point + ", steps a whole number from 0 to " +
-               number(kScriptMaxDragSteps) + ")";
+               number(kScriptMaxDragSteps) + ")" + finger;
+    case Kind::Cancel:
+        return " (no point)" + finger;
     case Kind::Back:
     case Kind::Background:
     case Kind::Foreground:
@@ -123,7 +140,10 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
                      : verb == "down" ? Kind::Down
                      : verb == "move" ? Kind::Move
                                       : Kind::Up;
-            ok = parsePoint(tokens, i, c.from);
+            ok = parsePoint(tokens, i, c.from) && parseFinger(tokens, i, c.finger);
+        } else if (verb == "cancel") {
+            c.kind = Kind::Cancel;
+            ok = parseFinger(tokens, i, c.finger);
         } else if (verb == "drag") {
             c.kind = Kind::Drag;
             double steps = 0;
@@ -133,6 +153,7 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
             if (ok)
                 c.steps = static_cast<int>(steps);
             ++i;
+            ok = ok && parseFinger(tokens, i, c.finger);
         } else if (verb == "back") {
             c.kind = Kind::Back;
             if (tokens.size() == 2 && (tokens[1] == "down" || tokens[1] == "up")) {
@@ -167,11 +188,12 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
         }
         // Only single events can share a frame; a tap or a drag spans several.
         bool single = c.kind == Kind::Down || c.kind == Kind::Move || c.kind == Kind::Up ||
-                      (c.kind == Kind::Back && !c.argument.empty()) || c.kind == Kind::Background ||
-                      c.kind == Kind::Foreground;
+                      c.kind == Kind::Cancel || (c.kind == Kind::Back && !c.argument.empty()) ||
+                      c.kind == Kind::Background || c.kind == Kind::Foreground;
         if (c.frame > 0 && !single) {
             error = "line " + std::to_string(lineNumber) +
-                    ": 'at' takes down, move, up, back down, back up, background or foreground";
+                    ": 'at' takes down, move, up, back down, back up, background, foreground "
+                    "or cancel";
             return std::nullopt;
         }
         commands.push_back(c);
@@ -205,24 +227,29 @@ void ScriptRecorder::input(const InputEvent& event, long frame) {
     using Kind = InputEvent::Kind;
     char point[64];
     // Nine significant digits bring every float back unchanged.
-    std::snprintf(point, sizeof point, "%.9g %.9g", static_cast<double>(event.location.x),
+    std::snprintf(point, sizeof point, " %.9g %.9g", static_cast<double>(event.location.x),
                   static_cast<double>(event.location.y));
+    // The first finger is the one every touch command means unless told otherwise.
+    std::string finger;
+    if (event.finger != 1)
+        finger.append(" finger ").append(std::to_string(event.finger));
     switch (event.kind) {
     case Kind::TouchDown:
-        line(frame, std::string("down ") + point);
+        line(frame, std::string("down").append(point).append(finger));
         break;
     case Kind::TouchMove:
-        line(frame, std::string("move ") + point);
+        line(frame, std::string("move").append(point).append(finger));
         break;
     case Kind::TouchUp:
-        line(frame, std::string("up ") + point);
+        line(frame, std::string("up").append(point).append(finger));
+        break;
+    case Kind::TouchCancel:
+        line(frame, std::string("cancel").append(finger));
         break;
     case Kind::KeyDown:
     case Kind::KeyUp:
         if (event.key == KeyCode::Back)
             line(frame, event.kind == Kind::KeyDown ? "back down" : "back up");
-        break;
-    case Kind::TouchCancel:
         break;
     }
 }

@@ -1,8 +1,8 @@
 // The monkey over the whole game: lives of seeded random play (taps biased to named
-// nodes, drags, Back, screenshots) against a local feed whose pictures trickle in, so that
-// lives end before, while and after they arrive. One data folder is shared by all lives,
-// as launches share it on a device. A life fails on a crash, a sanitizer report, a hang, a
-// frame over one second or a partial download left behind; the store must stay sound.
+// nodes, drags, a second finger, Back, screenshots) against a local feed whose pictures trickle in,
+// so that lives end before, while and after they arrive. One data folder is shared by all lives, as
+// launches share it on a device. A life fails on a crash, a sanitizer report, a hang, a frame over
+// one second or a partial download left behind; the store must stay sound.
 //
 // CI runs a bounded number of events. For a long run, raise them, for example:
 //   HD_MONKEY_LIVES=200 HD_MONKEY_EVENTS=20000 ./build/sanitize/tests/test_integration_monkey_test
@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -75,24 +76,31 @@ TEST(Monkey, RandomPlayOverTheChainNeverCrashesHangsHoldsAFrameOrLeavesAMess) {
     std::filesystem::create_directories(data);
     std::map<std::string, int> scenes; // entries of each scene over all lives
     long frames = 0;
+    long secondFinger = 0; // events of the second finger over all lives
     for (long life = 0; life < lives; ++life) {
         long lifeSeed = seed + life;
         SCOPED_TRACE("life seed " + std::to_string(lifeSeed) + " (HD_MONKEY_SEED=" +
                      std::to_string(lifeSeed) + " HD_MONKEY_LIVES=1 replays it)");
         std::string name = "monkey-life-" + std::to_string(life);
         auto shot = std::filesystem::current_path() / "scenario-runs" / (name + ".png");
+        // What the monkey did, as a script that replays the life.
+        auto input = std::filesystem::current_path() / "scenario-runs" / (name + ".input");
         auto run = hdtest::runScenario(
             name, "",
             {.dataDir = data.string(),
              .binary = HD_MONKEY_BINARY,
              .extraArgs = {"--seed", std::to_string(lifeSeed), "--events", std::to_string(events),
-                           "--shot", shot.string(), "--feed-url", server.url("/feed")},
+                           "--shot", shot.string(), "--feed-url", server.url("/feed"), "--record",
+                           input.string()},
              .timeoutSeconds = 120 + events * 0.2});
         ASSERT_EQ(run.status, 0) << "see " << run.dir;
         ASSERT_FALSE(run.lines.empty());
         auto end = run.lines.back();
         EXPECT_LT(end.value("max_frame_ms", 1e9), 1000.0) << "see " << run.dir;
         frames += end.value("frames", 0L);
+        std::ifstream recorded(input);
+        for (std::string line; std::getline(recorded, line);)
+            secondFinger += line.ends_with(" finger 2") ? 1 : 0;
         for (auto& l : run.where("scene", "phase", "enter"))
             ++scenes[l.value("name", "")];
         for (auto& entry : std::filesystem::directory_iterator(data))
@@ -109,5 +117,6 @@ TEST(Monkey, RandomPlayOverTheChainNeverCrashesHangsHoldsAFrameOrLeavesAMess) {
     RecordProperty("frames", std::to_string(frames));
     RecordProperty("scenes", seen);
     EXPECT_GT(server.hits("/feed"), 0);
+    EXPECT_GT(secondFinger, 0) << "the second finger never touched";
     EXPECT_GT(scenes["GamePlaySceneShoping"], 0) << "the walk never left the main menu";
 }

@@ -301,6 +301,105 @@ TEST_F(RunnerTest, F11AndAltEnterSwitchFullscreenAndStayOutOfTheGame) {
     EXPECT_EQ(app.heard, (std::vector<std::string>{"Back", "other"}));
 }
 
+namespace {
+
+void pushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 7;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+}
+
+void pushMouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+// The test app in a window, touched by two fingers from a touch screen and then by the mouse,
+// whose button is still down when the window loses the focus.
+class FingersApp : public TestApp {
+public:
+    bool applicationDidFinishLaunching() override {
+        TestApp::applicationDidFinishLaunching();
+        pushFinger(SDL_FINGERDOWN, 100, 0.5f, 0.5f);
+        pushFinger(SDL_FINGERDOWN, 200, 0.25f, 0.25f); // a second finger beside the first
+        pushFinger(SDL_FINGERMOTION, 200, 0.1f, 0.1f);
+        pushFinger(SDL_FINGERMOTION, 100, 0.75f, 0.5f);
+        pushFinger(SDL_FINGERUP, 100, 0.75f, 0.5f);
+        pushFinger(SDL_FINGERDOWN, 300, 0.5f, 0.75f); // takes the number the first one freed
+        pushFinger(SDL_FINGERMOTION, 300, 0.25f, 0.75f);
+        pushFinger(SDL_FINGERUP, 200, 0.1f, 0.1f);
+        pushFinger(SDL_FINGERUP, 300, 0.25f, 0.75f);
+        pushMouse(SDL_MOUSEBUTTONDOWN, 96, 64);
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&focus);
+        pushMouse(SDL_MOUSEMOTION, 480, 64); // the button's lift was never seen: no touch
+        pushMouse(SDL_MOUSEBUTTONUP, 480, 64);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(RunnerTest, FingersFromTheWindowAreNumberedOwnedOneAtATimeAndRecorded) {
+    ASSERT_STREQ(SDL_getenv("SDL_VIDEODRIVER"), "dummy");
+    std::ofstream(assets.path() / "script.txt") << "wait 0.1\ndump @box\n";
+    RunOptions o;
+    o.script = (assets.path() / "script.txt").string();
+    o.trace = (assets.path() / "trace.jsonl").string();
+    o.record = (assets.path() / "recorded.txt").string();
+    o.assets = assets.path().string();
+    o.dataDir = (assets.path() / "data").string();
+    FingersApp app;
+    ASSERT_EQ(runApplication(app, o), 0);
+    std::ifstream in(o.record);
+    std::string recording, touches;
+    for (std::string line; std::getline(in, line);) {
+        recording += line + "\n";
+        // The window's own showing and hiding are recorded as well; only the touches matter here.
+        if (line.find("background") == std::string::npos &&
+            line.find("foreground") == std::string::npos && line.find("at 1 ") == 0)
+            touches += line + "\n";
+    }
+    EXPECT_EQ(touches, "at 1 down 480 320\n"
+                       "at 1 down 240 480 finger 2\n"
+                       "at 1 move 96 576 finger 2\n"
+                       "at 1 move 720 320\n"
+                       "at 1 up 720 320\n"
+                       "at 1 down 480 160\n"
+                       "at 1 move 240 160\n"
+                       "at 1 up 96 576 finger 2\n"
+                       "at 1 up 240 160\n"
+                       "at 1 down 96 576\n"
+                       "at 1 cancel\n");
+    // Only the fingers that owned the touch moved the box: the first, then the one that came
+    // down after it lifted.
+    auto box = ofType("node");
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0]["x"], 240.0);
+    EXPECT_EQ(box[0]["y"], 160.0);
+    // The recording replays headless to the same place.
+    EXPECT_EQ(run(recording + "dump @box\n"), 0);
+    auto replayed = ofType("node");
+    ASSERT_EQ(replayed.size(), 1u);
+    EXPECT_EQ(replayed[0]["x"], 240.0);
+    EXPECT_EQ(replayed[0]["y"], 160.0);
+}
+
 TEST_F(RunnerTest, AbsurdOrNonFiniteNumbersAreScriptErrorsNamingTheLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"wait 1e300\n", "line 1: bad arguments for 'wait' (seconds from 0 to 86400)"},
@@ -318,6 +417,14 @@ TEST_F(RunnerTest, AbsurdOrNonFiniteNumbersAreScriptErrorsNamingTheLine) {
         {"tap inf 3\n", "line 1: bad arguments for 'tap'"},
         {"tap 1e7 0\n", "line 1: bad arguments for 'tap'"},
         {"move 10 nan\n", "line 1: bad arguments for 'move'"},
+        {"down 1 2 finger 0\n",
+         "line 1: bad arguments for 'down' (a point is X Y (each within 100000 of 0) or @NAME), "
+         "optionally followed by finger N (a whole number from 1 to 100)"},
+        {"down 1 2 finger 101\n", "line 1: bad arguments for 'down'"},
+        {"up 1 2 finger 1.5\n", "line 1: bad arguments for 'up'"},
+        {"tap 1 2 finger\n", "line 1: bad arguments for 'tap'"},
+        {"drag 0 0 10 10 3 finger two\n", "line 1: bad arguments for 'drag'"},
+        {"cancel 10 10\n", "line 1: bad arguments for 'cancel' (no point), optionally followed"},
     };
     for (auto [script, message] : cases) {
         SCOPED_TRACE(script);

@@ -1,7 +1,8 @@
 // The monkey: the game itself, played by a seeded random player instead of a script.
 // Each command is chosen when the one before has run, from what is on screen then:
 // taps on named nodes (the frame buttons that walk the scene chain most of all), taps
-// anywhere, drags, lone touches, the Back key, screenshots and dumps, and waits between.
+// anywhere, drags, lone touches, a second finger that comes down, moves and lifts in
+// between (a resting palm), the Back key, screenshots and dumps, and waits between.
 // It runs through the same runner, exit and teardown as the game, so a crash, a sanitizer
 // report, a hang or a long frame shows in its exit status, its stderr or its trace.
 //
@@ -82,6 +83,12 @@ public:
             c.argument = shot_;
         } else if (roll < 71) {
             c.kind = Kind::Dump;
+        } else if (roll < 76) {
+            // The second finger stays down over several commands, drags of the first among them.
+            c.finger = 2;
+            c.from.position = anywhere();
+            c.kind = !secondDown_ ? Kind::Down : roll < 73 ? Kind::Move : Kind::Up;
+            secondDown_ = c.kind != Kind::Up;
         } else {
             c.kind = Kind::Wait;
             c.seconds = roll < 95 ? uniform(1, 30) / 30.0 : uniform(30, 120) / 30.0;
@@ -117,6 +124,7 @@ private:
     long left_;
     std::string shot_;
     int count_ = 0;
+    bool secondDown_ = false;
 };
 
 bool number(const std::string& text, long& out) {

@@ -62,6 +62,16 @@ public:
     Script& move(hd::Vec2 p) { return touch("move", p); }
     Script& up(hd::Vec2 p) { return touch("up", p); }
     Script& down(const std::string& point) { return touch("down", point); }
+    // A tap, down, move or up of another finger than the first: two ticks for a tap, one else.
+    Script& fingerTouch(int finger, const char* verb, hd::Vec2 p) {
+        next_ += std::string(verb) == "tap" ? 1 : 0;
+        return touch(verb, coordinates(p) + " finger " + std::to_string(finger));
+    }
+    // The system takes a finger's touch away, on the next tick.
+    Script& cancel() {
+        next_ += 1;
+        return line("cancel");
+    }
     // Down at `from`, `steps` moves along the line (one a tick), up at `to`: steps + 2 ticks.
     Script& drag(hd::Vec2 from, hd::Vec2 to, int steps) {
         next_ += steps + 2;

@@ -32,8 +32,8 @@ protected:
              .swallow = swallow},
             node);
     }
-    void touch(InputEvent::Kind kind, Vec2 p = {10, 10}) {
-        director().queueInput({kind, p});
+    void touch(InputEvent::Kind kind, Vec2 p = {10, 10}, int finger = 1) {
+        director().queueInput({kind, p, KeyCode::Other, finger});
         frames(1);
     }
     EventDispatcher& dispatcher() { return director().eventDispatcher(); }
@@ -111,6 +111,50 @@ TEST_F(InputTest, ANodeDestroyedFromItsOwnListenerTakesItsListenersAlong) {
     touch(K::TouchUp);
     EXPECT_EQ(log, (std::vector<std::string>{"doomed began"}));
     EXPECT_EQ(dispatcher().listenerCount(), 0u);
+}
+
+TEST_F(InputTest, TheFirstFingerDownOwnsTheTouchUntilItLiftsAndACancelEndsItWhereItWas) {
+    auto at = [](const char* what, const Touch& t) {
+        return std::string(what) + " " + std::to_string(static_cast<int>(t.location.x));
+    };
+    dispatcher().addTouchListener(
+        {.onBegan =
+             [=, this](const Touch& t) {
+                 log.push_back(at("began", t));
+                 return true;
+             },
+         .onMoved = [=, this](const Touch& t) { log.push_back(at("moved", t)); },
+         .onEnded = [=, this](const Touch& t) { log.push_back(at("ended", t)); },
+         .onCancelled = [=, this](const Touch& t) { log.push_back(at("cancelled", t)); },
+         .swallow = true},
+        layer);
+    struct Step {
+        K kind;
+        float x;
+        int finger;
+    };
+    // clang-format off
+    const Step steps[] = {
+        {K::TouchDown, 10, 1},
+        {K::TouchDown, 50, 2},   // a second finger in the middle of a drag
+        {K::TouchMove, 60, 2},
+        {K::TouchMove, 20, 1},
+        {K::TouchUp, 60, 2},
+        {K::TouchCancel, 60, 2},
+        {K::TouchUp, 30, 1},     // the first finger lifts: the touch is over
+        {K::TouchMove, 40, 1},
+        {K::TouchDown, 70, 2},   // now any finger may start one
+        {K::TouchDown, 80, 1},
+        {K::TouchMove, 75, 2},
+        {K::TouchCancel, 500, 2}, // ends where the finger was last seen
+        {K::TouchMove, 90, 2},
+        {K::TouchUp, 90, 1},
+    };
+    // clang-format on
+    for (const Step& s : steps)
+        touch(s.kind, {s.x, 10}, s.finger);
+    EXPECT_EQ(log, (std::vector<std::string>{"began 10", "moved 20", "ended 30", "began 70",
+                                             "moved 75", "cancelled 75"}));
 }
 
 TEST_F(InputTest, KeyListenersRunInFixedPriorityOrder) {

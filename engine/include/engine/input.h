@@ -1,7 +1,8 @@
 // Input: frame-stamped events queued for the director, single-touch listeners
 // with scene-graph priority (the topmost drawn node first) and keyboard
 // listeners with a fixed priority. Listeners may be removed, all of them too,
-// in the middle of a dispatch.
+// in the middle of a dispatch. One finger at a time: the first finger down owns
+// the touch until it lifts, and other fingers are not heard meanwhile.
 #pragma once
 
 #include "engine/math.h"
@@ -22,10 +23,15 @@ struct Touch {
 };
 
 struct InputEvent {
+    // A cancel is the system taking a touch away (a window losing focus, say): it ends the touch
+    // like a lift where the finger was last seen, and its own location is not used.
     enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, KeyDown, KeyUp };
     Kind kind = Kind::TouchDown;
     Vec2 location; // design space, for touches
     KeyCode key = KeyCode::Other;
+    // Which finger a touch event is of: fingers on the screen are numbered from 1, each new one
+    // taking the smallest number free; the mouse is a finger too.
+    int finger = 1;
 };
 
 struct TouchListenerDef {
@@ -87,6 +93,7 @@ private:
     std::vector<ListenerId> claimed_;
     Touch current_;
     bool touching_ = false;
+    int finger_ = 0; // the finger that owns the touch while touching_
     int dispatching_ = 0;
     ListenerId nextId_ = 1;
 };

@@ -1,5 +1,5 @@
 // Scenario scripts: the game's automation interface. A script is lines of
-// commands (wait, tap, down, move, up, drag, back, background, foreground,
+// commands (wait, tap, down, move, up, drag, cancel, back, background, foreground,
 // screenshot, dump, idle, at) that feed the same input queue a player's touches go
 // through; background and foreground are the application's lifecycle events.
 // A recorder writes what a player does as such a script, each line stamped with
@@ -31,6 +31,7 @@ struct ScriptCommand {
         Move,
         Up,
         Drag,
+        Cancel, // the system takes the touch away
         Back,
         Background,
         Foreground,
@@ -44,6 +45,7 @@ struct ScriptCommand {
     double seconds = 0;
     ScriptPoint from, to;
     int steps = 0;
+    int finger = 1;       // of a touch command ("... finger N")
     std::string argument; // file for screenshot, node for dump, "down" or "up" for back
     // > 0: the frame this command happens in ("at FRAME COMMAND"); such a command takes no frame
     // of its own, and every command stamped with one frame happens in that frame, in order.
@@ -55,6 +57,7 @@ struct ScriptCommand {
 constexpr double kScriptMaxSeconds = 24 * 60 * 60;
 constexpr int kScriptMaxDragSteps = 100000;
 constexpr double kScriptMaxCoordinate = 100000;
+constexpr int kScriptMaxFinger = 100;
 
 // Gives further commands one at a time, as each is needed; nothing means the script ends.
 using ScriptSource = std::function<std::optional<ScriptCommand>()>;

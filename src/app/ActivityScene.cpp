@@ -11,6 +11,18 @@
 
 #include <cassert>
 
+namespace {
+
+// The glide of a dropped thing back to where it can be grabbed again.
+constexpr int kReturnTag = 0x26;
+constexpr double kReturnSeconds = 0.25;
+
+hd::Rect worldBox(const hd::Node* node) {
+    return hd::transformRect({{0, 0}, node->contentSize()}, node->nodeToWorldTransform());
+}
+
+} // namespace
+
 bool ActivityScene::init() {
     hd::textureCache().removeAll();
     resetState();
@@ -40,18 +52,25 @@ void ActivityScene::registerTouchListener() {
         {.onBegan = [self](const hd::Touch& t) { return self ? self.get()->touchBegan(t) : false; },
          .onMoved =
              [self](const hd::Touch& t) {
-                 if (self)
-                     self.get()->onTouchMoved(t);
+                 if (!self)
+                     return;
+                 self.get()->onTouchMoved(t);
+                 self.get()->noteDragPlace();
              },
          .onEnded =
              [self](const hd::Touch& t) {
-                 if (self)
-                     self.get()->onTouchEnded(t);
+                 if (!self)
+                     return;
+                 self.get()->onTouchEnded(t);
+                 self.get()->endDrag();
              },
+         // A touch the system takes away ends like a lift where the finger was last seen.
          .onCancelled =
              [self](const hd::Touch& t) {
-                 if (self)
-                     self.get()->onTouchEnded(t);
+                 if (!self)
+                     return;
+                 self.get()->onTouchEnded(t);
+                 self.get()->endDrag();
              },
          .swallow = true},
         this);
@@ -121,10 +140,55 @@ bool ActivityScene::touchBegan(const hd::Touch& touch) {
         if (!target.node->boundingBox().contains(space->convertToNodeSpace(touch.location)))
             continue;
         target.step();
-        if (target.grab)
+        if (target.grab) {
+            beginDrag(target.node, target.ready);
             return true;
+        }
     }
     return onTouchBegan(touch);
+}
+
+void ActivityScene::beginDrag(hd::Node* thing, bool* ready) {
+    // Caught on its way back: the place it was going to is still the one to go back to.
+    bool returning =
+        drag_.thing == thing && thing->numberOfRunningActions() > 0 && !canBeGrabbedAt(thing);
+    thing->stopActionsByTag(kReturnTag);
+    if (!returning)
+        drag_.lastGood = thing->position();
+    drag_.thing = thing;
+    drag_.ready = ready;
+    drag_.held = true;
+}
+
+void ActivityScene::noteDragPlace() {
+    if (drag_.held && *drag_.ready && canBeGrabbedAt(drag_.thing))
+        drag_.lastGood = drag_.thing->position();
+}
+
+void ActivityScene::endDrag() {
+    if (!drag_.held)
+        return;
+    drag_.held = false;
+    if (!*drag_.ready || canBeGrabbedAt(drag_.thing))
+        return;
+    hd::Action* back =
+        drag_.thing->runAction(hd::easeCubicOut(hd::moveTo(kReturnSeconds, drag_.lastGood)));
+    back->setTag(kReturnTag);
+}
+
+bool ActivityScene::canBeGrabbedAt(const hd::Node* thing) const {
+    // Where the finger let go: the centre of the thing, which follows the finger.
+    hd::Vec2 centre = worldBox(thing).center();
+    hd::Size screen = hd::Director::instance().visibleSize();
+    if (centre.x < 0 || centre.y < 0 || centre.x > screen.width || centre.y > screen.height)
+        return false;
+    // The frame's buttons take every touch that begins on them, whatever lies above.
+    for (const auto& child : frameMenu->children()) {
+        auto* item = dynamic_cast<const hd::MenuItem*>(child.get());
+        if (item && item->isVisibleInTree() && worldBox(item).contains(centre))
+            return false;
+    }
+    return true;
 }
 
 void ActivityScene::addBurstParticles(int z) {

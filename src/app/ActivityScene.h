@@ -129,7 +129,20 @@ private:
     void registerTouchListener();
     bool touchBegan(const hd::Touch& touch);
     bool isLastScene() const;
+    // A thing grabbed by a grab target: while its ready flag stays up, a lift (or a cancel) where
+    // no touch could grab it again (over a frame button or off the screen) sends it back to the
+    // last place it could be grabbed, or to where the drag began.
+    void beginDrag(hd::Node* thing, bool* ready);
+    void noteDragPlace();
+    void endDrag();
+    bool canBeGrabbedAt(const hd::Node* thing) const;
 
     const ChainEntry* entry_ = nullptr;
     std::vector<TouchTarget> targets_;
+    struct Drag {
+        hd::Node* thing = nullptr;
+        bool* ready = nullptr;
+        hd::Vec2 lastGood;
+        bool held = false;
+    } drag_;
 };

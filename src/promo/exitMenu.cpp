@@ -1,5 +1,7 @@
 #include "promo/exitMenu.h"
 
+#include "promo/loadAd.h"
+
 #include "engine/actions.h"
 #include "engine/app.h"
 #include "engine/director.h"
@@ -133,6 +135,19 @@ void exitMenu::loadDefault() {
     HD_LOGD(kTag, "EM 55");
 }
 
+bool exitMenu::isOpenOn(const hd::Node* layer) {
+    auto* popup =
+        layer ? dynamic_cast<const exitMenu*>(layer->getChildByName("exitMenu")) : nullptr;
+    return popup && popup->popupShown;
+}
+
+void exitMenu::enableHostMenu() {
+    // Back may come while the ad loading screen still covers the scene: its end gives the menu
+    // back, not the popup.
+    if (hostMenu && !loadAd::isCoverUpOn(hostLayer))
+        hostMenu->setEnabled(true);
+}
+
 void exitMenu::onKeyReleased(hd::KeyCode key) {
     if (key != hd::KeyCode::Back)
         return;
@@ -165,16 +180,14 @@ void exitMenu::closeByKey() {
     store().setBool("exitVisible", false);
     runAction(hd::sequence(hd::delayTime(kExitVisibleDelay),
                            hd::callFunc([] { store().setBool("exitVisible", false); })));
-    if (hostMenu)
-        hostMenu->setEnabled(true);
+    enableHostMenu();
 }
 
 void exitMenu::closeByNo() {
     beginClose();
     runAction(hd::sequence(hd::delayTime(kExitVisibleDelay),
                            hd::callFunc([] { store().setBool("exitVisible", false); })));
-    if (hostMenu)
-        hostMenu->setEnabled(true);
+    enableHostMenu();
 }
 
 void exitMenu::quit() {

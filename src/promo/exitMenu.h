@@ -32,6 +32,8 @@ public:
     bool init(hd::Menu* menu, hd::Layer* layer);
     // Builds the dimming node, the popup with its timeline paused closed, and the key listener.
     void loadDefault();
+    // Whether the popup of a scene is open; the frame menu stays disabled while it is.
+    static bool isOpenOn(const hd::Node* layer);
 
 private:
     bool onTouchBegan(const hd::Touch& touch);
@@ -43,6 +45,7 @@ private:
     void closeByNo();
     // The part of closing both ways share before their "exitVisible" writes.
     void beginClose();
+    void enableHostMenu();
     void quit();
 
     hd::Menu* hostMenu = nullptr;

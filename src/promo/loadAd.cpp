@@ -1,6 +1,7 @@
 #include "promo/loadAd.h"
 
 #include "promo/Root.h"
+#include "promo/exitMenu.h"
 
 #include "engine/actions.h"
 #include "engine/director.h"
@@ -22,6 +23,10 @@ constexpr int kBarZOrder = 5;
 constexpr double kStep = 0.001;
 
 } // namespace
+
+bool loadAd::isCoverUpOn(const hd::Node* layer) {
+    return layer && layer->getChildByName("coverNode");
+}
 
 void loadAd::loadInterAd(hd::Layer* layer, hd::Menu* menu) {
     hostLayer = layer;
@@ -78,7 +83,9 @@ void loadAd::showImage() {
                                             coverNode = nullptr;
                                             stripNode = nullptr;
                                             progressBar = nullptr;
-                                            if (hostMenu)
+                                            // The exit popup, opened over the cover, keeps
+                                            // the menu until it closes.
+                                            if (hostMenu && !exitMenu::isOpenOn(hostLayer))
                                                 hostMenu->setEnabled(true);
                                             hd::defaultStore().setBool("BigBannerload", true);
                                         })));

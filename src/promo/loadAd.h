@@ -10,6 +10,7 @@
 
 namespace hd {
 class Layer;
+class Node;
 class Menu;
 class ProgressBar;
 class Sprite;
@@ -22,6 +23,8 @@ public:
     void loadInterAd(hd::Layer* layer, hd::Menu* menu);
     // Builds the cover with its strip and bar and starts the two sequences that end it.
     void showImage();
+    // Whether the cover is still up over a scene; the frame menu stays disabled while it is.
+    static bool isCoverUpOn(const hd::Node* layer);
 
     // The scene being covered and its frame menu; non-owning, valid for the scene's life.
     hd::Layer* hostLayer = nullptr;

@@ -102,3 +102,45 @@ INSTANTIATE_TEST_SUITE_P(UseCases, AdScreen,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Back in the first frames of a scene, while the cover is still up: the popup opens above the
+// cover, the cover's end leaves the frame menu disabled while the popup is open, and no scene is
+// entered with "exitVisible" true.
+TEST(AdScreenBack, ThePopupOpenedOverTheCoverKeepsTheFrameMenuUntilItCloses) {
+    struct Case {
+        const char* name;
+        const char* backs; // frame-stamped Back presses
+        bool openAtNext;   // the popup is open when Next is tapped in frame 8
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"opened_in_frame_1", "at 1 back down\nat 1 back up\n", true},
+        {"opened_in_frame_2", "at 2 back down\nat 2 back up\n", true},
+        {"opened_and_closed_under_the_cover", "at 1 back down\nat 1 back up\nat 2 back down\nat 2 back up\n", false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Next in frame 8; then Back closes the popup and Next is tapped again.
+        std::string script = std::string(c.backs) + "at 8 down @nextItem\nat 9 up @nextItem\n" +
+                             "at 12 back down\nat 12 back up\n" +
+                             "at 16 down @nextItem\nat 17 up @nextItem\nwait 1\n";
+        auto run = hdtest::runScenario(std::string("ad_screen_back_") + c.name, script,
+                                       {.extraArgs = {"--start-scene", "GamePlaySceneShoping"}});
+        EXPECT_EQ(run.status, 0);
+        auto entered = run.first("scene", "name", "GamePlaySceneMakingFood");
+        ASSERT_TRUE(entered) << "Next never worked";
+        // Open at the first Next: the tap is dead and the second one leaves; closed again by
+        // frame 12 otherwise, when the first one has left already.
+        EXPECT_EQ(frameOf(*entered), c.openAtNext ? 17 : 9);
+        bool visible = false;
+        for (auto& w : run.storeWrites("exitVisible"))
+            if (frameOf(w) <= frameOf(*entered))
+                visible = w["value"].get<bool>();
+        EXPECT_FALSE(visible) << "the next scene started with \"exitVisible\" true";
+    }
+}
+
+} // namespace

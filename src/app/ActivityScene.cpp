@@ -101,15 +101,6 @@ void ActivityScene::addFrameMenu() {
 }
 
 void ActivityScene::eventHandler(hd::MenuItem* item) {
-    // The last scene leaves its own actions running while it fades out.
-    if (!isLastScene())
-        stopAllActions();
-    // The scene keeps running through the fade; a call-back due meanwhile must not start a loop
-    // that would then play on through the next scene, which never stops it.
-    music.refuseLoopingEffects();
-    music.stopAllEffect();
-    music.playEffect("sounds/selection.mp3", false);
-
     int target = -1;
     if (item == backItem)
         target = sceneNumber() - 1;
@@ -119,11 +110,23 @@ void ActivityScene::eventHandler(hd::MenuItem* item) {
         target = 0;
     if (target < 0)
         return;
+    // Built before anything of this scene stops: a scene that cannot be built leaves the child
+    // here, in a scene that still hears and sounds as before.
+    auto next = buildSceneAt(target);
+    if (!next)
+        return;
 
+    // The last scene leaves its own actions running while it fades out.
+    if (!isLastScene())
+        stopAllActions();
+    // The scene keeps running through the fade; a call-back due meanwhile must not start a loop
+    // that would then play on through the next scene, which never stops it.
+    music.refuseLoopingEffects();
+    music.stopAllEffect();
+    music.playEffect("sounds/selection.mp3", false);
     item->setEnabled(false);
     // From here on no touch, menu tap or key reaches this scene, so a second tap starts nothing.
-    hd::Director::instance().eventDispatcher().removeAllListeners();
-    replaceRunningScene(buildSceneAt(target), entry_->fadeSeconds);
+    replaceRunningScene(std::move(next), entry_->fadeSeconds);
 }
 
 bool ActivityScene::touchBegan(const hd::Touch& touch) {

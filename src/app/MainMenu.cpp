@@ -145,12 +145,16 @@ void MainMenu::introStep(int step) {
 }
 
 void MainMenu::eventHandler(hd::MenuItem*) {
+    // Written before the first scene is built: its exit popup reads it.
+    hd::defaultStore().setBool("isOnMain", false);
+    // A first scene that cannot be built leaves the menu as it was.
+    auto first = buildSceneAt(1);
+    if (!first)
+        return;
     stopAllActions();
     music.stopAllEffect();
     music.playEffect("sounds/selection.mp3", false);
     stopAllActionsRecursive();
-    hd::defaultStore().setBool("isOnMain", false);
     playButton->setEnabled(false);
-    hd::Director::instance().eventDispatcher().removeAllListeners();
-    replaceRunningScene(buildSceneAt(1), 0.5);
+    replaceRunningScene(std::move(first), 0.5);
 }

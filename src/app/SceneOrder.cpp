@@ -76,14 +76,40 @@ const ChainEntry& activityFrame(int number) {
     return kChain[number - 1];
 }
 
-std::unique_ptr<hd::Scene> buildSceneAt(int position) {
-    assert(position >= 0 && position <= kActivitySceneCount);
+namespace {
+
+std::function<std::unique_ptr<hd::Scene>(int)> g_builder;
+
+std::unique_ptr<hd::Scene> buildChainPosition(int position) {
+    if (g_builder)
+        return g_builder(position);
     if (position == 0)
         return MainMenu::createScene();
     const ChainEntry& entry = kChain[position - 1];
     std::unique_ptr<ActivityScene> layer = entry.makeLayer();
     layer->setChainEntry(entry);
     return sceneWith(std::move(layer));
+}
+
+// Every listener bound to a node of the tree.
+void silence(hd::Node* node) {
+    hd::Director::instance().eventDispatcher().removeListenersFor(node);
+    for (const auto& child : node->children())
+        silence(child.get());
+}
+
+} // namespace
+
+std::unique_ptr<hd::Scene> buildSceneAt(int position) {
+    assert(position >= 0 && position <= kActivitySceneCount);
+    auto scene = buildChainPosition(position);
+    if (!scene)
+        HD_LOGE("scenes", "the scene at chain position %d could not be built", position);
+    return scene;
+}
+
+void setSceneBuilder(std::function<std::unique_ptr<hd::Scene>(int position)> build) {
+    g_builder = std::move(build);
 }
 
 int chainPosition(std::string_view className) {
@@ -96,9 +122,9 @@ int chainPosition(std::string_view className) {
 }
 
 void replaceRunningScene(std::unique_ptr<hd::Scene> scene, double fadeSeconds) {
-    if (!scene) {
-        HD_LOGE("scenes", "the next scene could not be built; staying on this one");
-        return;
-    }
-    hd::Director::instance().replaceScene(std::move(scene), fadeSeconds);
+    assert(scene && "the scene left for is built before the running one is left");
+    hd::Director& director = hd::Director::instance();
+    if (hd::Scene* running = director.runningScene())
+        silence(running);
+    director.replaceScene(std::move(scene), fadeSeconds);
 }

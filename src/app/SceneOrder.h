@@ -6,6 +6,7 @@
 #include "engine/director.h"
 #include "engine/math.h"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -28,8 +29,11 @@ struct ChainEntry {
 // The chain entry of activity scene `number` (1 to kActivitySceneCount).
 const ChainEntry& activityFrame(int number);
 // A freshly built scene of a chain position: 0 is the main menu, 1 to kActivitySceneCount the
-// activity scenes; nothing if building fails.
+// activity scenes; nothing if building fails (which is logged).
 std::unique_ptr<hd::Scene> buildSceneAt(int position);
+// Builds every chain position with `build` instead, for tests of a scene that cannot be built;
+// an empty function gives the chain its own builders back.
+void setSceneBuilder(std::function<std::unique_ptr<hd::Scene>(int position)> build);
 // The chain position of a class name ("MainMenu" or an activity scene's class), or -1.
 int chainPosition(std::string_view className);
 
@@ -59,6 +63,7 @@ template <class T> std::unique_ptr<hd::Scene> sceneWith() {
     return sceneWith(std::make_unique<T>());
 }
 
-// Fades the running scene over to a built one; a scene that failed to build leaves the running one
-// in place.
+// Leaves the running scene for one built already, through a fade: first every listener of the
+// running scene goes (its touch listener, its menus, its exit popup's), so that no further touch,
+// menu tap or key reaches it, while the scene built keeps its own.
 void replaceRunningScene(std::unique_ptr<hd::Scene> scene, double fadeSeconds);

@@ -314,3 +314,68 @@ TEST_F(SceneFrameTest, ASceneBeingLeftStartsNoLoopingEffect) {
 }
 
 } // namespace
+
+namespace {
+
+// Leaving for a scene that cannot be built: the scene (or the main menu) stays as it was, its
+// buttons, touches, Back key and loops all working, and leaves once building works again.
+TEST_F(SceneFrameTest, ASceneThatCannotBeBuiltLeavesTheChildWhereItWas) {
+    struct Case {
+        const char* button;
+        const char* leadsTo;
+    };
+    const Case cases[] = {
+        {"nextItem", "GamePlaySceneMakingFood"},
+        {"backItem", "MainMenu"},
+        {"playButton", "GamePlaySceneShoping"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        fresh();
+        bool fromMenu = std::string(c.button) == "playButton";
+        LoopingLater* self = nullptr;
+        if (fromMenu) {
+            start(0);
+        } else {
+            static const ChainEntry entry = activityFrame(1);
+            auto layer = std::make_unique<LoopingLater>();
+            layer->setChainEntry(entry);
+            self = layer.get();
+            director().runWithScene(sceneWith(std::move(layer)));
+        }
+        frames(5);
+        hd::audio::playEffect("sounds/selection.mp3", true);
+        int builds = 0;
+        setSceneBuilder([&builds](int) {
+            ++builds;
+            return std::unique_ptr<hd::Scene>();
+        });
+        hdtest::LogCapture logs;
+        tap(c.button);
+        setSceneBuilder({});
+        EXPECT_EQ(builds, 1);
+        EXPECT_FALSE(director().inTransition());
+        EXPECT_FALSE(logs.texts("scenes").empty()) << "the failed build is not logged";
+        EXPECT_EQ(audio->loopingEffects.size(), 1u) << "the sounds of the scene were stopped";
+        EXPECT_TRUE(dynamic_cast<hd::MenuItem*>(named(c.button))->isEnabled());
+        if (self) {
+            // The scene still hears touches and the Back key, and may start loops.
+            tapAt({300, 200});
+            EXPECT_EQ(named("touchParticles")->position(), (hd::Vec2{300, 200}));
+            director().queueInput({hd::InputEvent::Kind::KeyDown, {}, hd::KeyCode::Back});
+            director().queueInput({hd::InputEvent::Kind::KeyUp, {}, hd::KeyCode::Back});
+            frames(1);
+            EXPECT_TRUE(hd::defaultStore().getBool("exitVisible", false)) << "Back is dead";
+            director().queueInput({hd::InputEvent::Kind::KeyUp, {}, hd::KeyCode::Back});
+            frames(1);
+            self->loopAfter(0.1);
+            frames(4);
+            EXPECT_EQ(audio->loopingEffects.size(), 2u) << "the scene's loops are refused";
+        }
+        tap(c.button);
+        ASSERT_TRUE(director().inTransition()) << "building works again";
+        EXPECT_EQ(className(director().nextScene()->children().front().get()), c.leadsTo);
+    }
+}
+
+} // namespace

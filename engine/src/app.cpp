@@ -14,11 +14,13 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -274,6 +276,41 @@ bool startVideo(std::string& why) {
               : "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY "
                 "set?); --headless runs without one";
     return false;
+}
+
+// The status a game ends with when its display goes away under it.
+constexpr int kDisplayLostStatus = 1;
+// Ends the run in progress without touching the display: set while a windowed run's engine is up.
+std::function<void()> g_endWithoutDisplay;
+
+// Xlib's handler for a lost connection to the X server (the user logging out, the server ending).
+// Xlib's own ends the process with exit() from inside the call that failed, which runs every
+// destructor under the running frame loop and crashes; this one puts the store on the disk and
+// ends at once. It must not return: Xlib would end the process itself.
+int onDisplayLost(void*) {
+    HD_LOGE("runner", "the connection to the display was lost; the game ends");
+    if (g_endWithoutDisplay) {
+        g_endWithoutDisplay();
+        std::_Exit(kDisplayLostStatus);
+    }
+    std::_Exit(g_exitStatus); // the run had ended and its store was closed already
+}
+
+// SDL loads Xlib itself when the window is on an X server, so the handler is set through the
+// library SDL loaded rather than by linking it.
+void catchDisplayLoss() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) {
+        HD_LOGW("runner", "no Xlib loaded: a lost display will end the game abruptly");
+        return;
+    }
+    using Handler = int (*)(void*);
+    if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler")))
+        set(&onDisplayLost);
+    dlclose(xlib);
 }
 
 void toggleFullscreen(SDL_Window* window) {
@@ -561,6 +598,7 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
             g_exitStatus = 1;
             director.end();
         } else {
+            catchDisplayLoss();
             if (!options.icon.empty())
                 setWindowIcon(window, options.icon);
             backend = createSdlRenderBackend(window, options.width, options.height);
@@ -621,6 +659,19 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
 
     double maxFrameMs = 0;
     auto frameStart = Clock::now();
+    // What the end below does, but for what needs the display.
+    auto endWithoutDisplay = [&] {
+        if (recorder)
+            recorder->finish(director.frame());
+        shutdownNetworking();
+        closeDefaultStore();
+        trace::emit("end", {{"frames", director.frame()},
+                            {"max_frame_ms", maxFrameMs},
+                            {"status", kDisplayLostStatus}});
+        trace::close();
+    };
+    if (window)
+        g_endWithoutDisplay = endWithoutDisplay;
     while (!director.hasEnded()) {
         if (window) {
             SDL_Event e;
@@ -772,6 +823,7 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     closeDefaultStore();
     trace::emit("end",
                 {{"frames", frames}, {"max_frame_ms", maxFrameMs}, {"status", g_exitStatus}});
+    g_endWithoutDisplay = nullptr;
     backend.reset();
     if (window)
         SDL_DestroyWindow(window);

@@ -1,13 +1,21 @@
 // The desktop program as a user starts it from a terminal: --help and --version,
-// a bad option, no display at all, and no sound device.
+// a bad option, no display at all, no sound device, and a display that goes away
+// under the running game.
 #include "support/engine_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/store.h"
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -119,4 +127,92 @@ TEST_F(DesktopTest, WithoutASoundDeviceTheGamePlaysOnSilentlyAndSaysSoOnce) {
     std::string lines = slurp(trace);
     EXPECT_NE(lines.find("\"type\":\"music\""), std::string::npos);
     EXPECT_NE(lines.find("\"type\":\"end\""), std::string::npos);
+}
+
+namespace {
+
+// Starts a program with arguments and extra environment, its stderr into a file; returns its id.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::filesystem::path& errors) {
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    for (const std::string& e : environment)
+        putenv(const_cast<char*>(e.c_str()));
+    if (FILE* err = std::fopen(errors.c_str(), "w"))
+        dup2(fileno(err), 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// Waits for a process to end, at most `seconds`; its wait status, or nothing if it runs on.
+std::optional<int> waitFor(pid_t pid, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The user logs out, or the X server ends, while the game runs in a window: the game says so in
+// one line, puts its store on the disk and ends with status 1, instead of aborting.
+TEST_F(DesktopTest, ADisplayThatGoesAwayUnderTheGameEndsItCleanly) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                          "1024x768x24", "-nolisten", "tcp"},
+                         {}, dir.path() / "xvfb.txt"); // the pipe stays open across exec
+    close(pipeFds[1]);
+    // The server writes its display number once it takes connections.
+    std::string display;
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&ready, 1, 20000) > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        display += c;
+    close(pipeFds[0]);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << slurp(dir.path() / "xvfb.txt");
+
+    auto trace = dir.path() / "trace.jsonl";
+    auto data = dir.path() / "data";
+    // Into the first scene, whose building writes the store, then on and on.
+    std::string game = script("wait 0.5\ntap @playButton\nwait 1\ndump @backItem\nwait 60\n");
+    pid_t pid = spawn(
+        {HD_GAME_BINARY, "--data-dir", data.string(), "--script", game, "--trace", trace.string()},
+        {"DISPLAY=:" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"},
+        dir.path() / "err.txt");
+    bool running = false;
+    for (int i = 0; i < 1000 && !running; ++i) {
+        running = slurp(trace).find("\"type\":\"node\"") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    auto status = waitFor(pid, 20);
+    if (!status)
+        kill(pid, SIGKILL);
+    std::string err = slurp(dir.path() / "err.txt");
+    ASSERT_TRUE(running) << "the game never reached its first scene: " << err;
+    ASSERT_TRUE(status) << "the game ran on without its display";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ": " << err;
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << err;
+    EXPECT_NE(err.find("the connection to the display was lost"), std::string::npos) << err;
+    auto lines = linesOf(slurp(trace));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\"type\":\"end\""), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("\"status\":1"), std::string::npos) << lines.back();
+    // Closed, not left open: the write-ahead log has gone into the file.
+    EXPECT_FALSE(std::filesystem::exists(data / "helping-day.db-wal"));
+    hd::KeyValueStore store;
+    ASSERT_TRUE(store.open((data / "helping-day.db").string()));
+    EXPECT_FALSE(store.getBool("isOnMain", true)) << "Play's write is not in the store";
+    EXPECT_TRUE(store.getBool("BigBannerload", false)) << "the first scene's writes are lost";
 }

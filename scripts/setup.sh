@@ -43,7 +43,7 @@ hd_jobs() {
   nproc 2>/dev/null || echo 2
 }
 
-# Configures and builds one preset ("default", "sanitize" or "release").
+# Configures and builds one preset ("default", "sanitize", "tsan" or "release").
 hd_build() {
   local preset=$1
   cmake --preset "$preset" >/dev/null

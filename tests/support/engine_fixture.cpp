@@ -50,6 +50,7 @@ std::string testName() {
 LogCapture::LogCapture() {
     hd::setLogToStderr(false);
     sink_ = hd::addLogSink([this](hd::LogPriority p, std::string_view tag, std::string_view text) {
+        std::lock_guard lock(mutex_);
         lines_.push_back({p, std::string(tag), std::string(text)});
     });
 }
@@ -59,9 +60,19 @@ LogCapture::~LogCapture() {
     hd::setLogToStderr(true);
 }
 
+std::vector<LogCapture::Line> LogCapture::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+void LogCapture::clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
 std::vector<std::string> LogCapture::warnings() const {
     std::vector<std::string> out;
-    for (auto& l : lines_)
+    for (auto& l : lines())
         if (l.priority == hd::LogPriority::Warn)
             out.push_back(l.tag + ": " + l.text);
     return out;
@@ -69,7 +80,7 @@ std::vector<std::string> LogCapture::warnings() const {
 
 std::vector<std::string> LogCapture::texts(std::string_view tag) const {
     std::vector<std::string> out;
-    for (auto& l : lines_)
+    for (auto& l : lines())
         if (l.tag == tag)
             out.push_back(l.text);
     return out;

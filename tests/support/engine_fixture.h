@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,8 @@ private:
 // The running test's name, usable as one path component (parameterised names hold '/').
 std::string testName();
 
-// Collects log lines for the life of the object and keeps them off stderr meanwhile.
+// Collects log lines for the life of the object and keeps them off stderr meanwhile. Lines may
+// come from any thread (network workers log too).
 class LogCapture {
 public:
     struct Line {
@@ -51,15 +53,16 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
     // Every line so far.
-    const std::vector<Line>& lines() const { return lines_; }
+    std::vector<Line> lines() const;
     // Warnings so far, each as "tag: text".
     std::vector<std::string> warnings() const;
     // The texts of the lines with a tag, in order.
     std::vector<std::string> texts(std::string_view tag) const;
     // Forgets the lines so far.
-    void clear() { lines_.clear(); }
+    void clear();
 
 private:
+    mutable std::mutex mutex_;
     std::vector<Line> lines_;
     int sink_ = 0;
 };

@@ -152,11 +152,10 @@ bool ActivityScene::touchBegan(const hd::Touch& touch) {
 }
 
 void ActivityScene::beginDrag(hd::Node* thing, bool* ready) {
-    // Caught on its way back: the place it was going to is still the one to go back to.
-    bool returning =
-        drag_.thing == thing && thing->numberOfRunningActions() > 0 && !canBeGrabbedAt(thing);
+    // Caught on its way back from a button: the place it was going to is still the one to go
+    // back to.
     thing->stopActionsByTag(kReturnTag);
-    if (!returning)
+    if (drag_.thing != thing || canBeGrabbedAt(thing))
         drag_.lastGood = thing->position();
     drag_.thing = thing;
     drag_.ready = ready;

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -658,6 +659,11 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     };
 
     double maxFrameMs = 0;
+    // A window's frames as drawn and presented, one line each, for the window bench: set
+    // HD_FRAME_LOG to a file.
+    std::FILE* frameLog = nullptr;
+    if (const char* path = SDL_getenv("HD_FRAME_LOG"); path && *path && window)
+        frameLog = std::fopen(path, "w");
     auto frameStart = Clock::now();
     // What the end below does, but for what needs the display.
     auto endWithoutDisplay = [&] {
@@ -802,7 +808,19 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         maxFrameMs = std::max(maxFrameMs, ms);
         if (window && backend) {
+            auto drawStart = Clock::now();
             director.draw(*backend);
+            if (frameLog) {
+                auto end = Clock::now();
+                // frame, in a switch, tick ms, draw and present ms, end on the steady clock in µs
+                std::fprintf(frameLog, "%ld %d %.3f %.3f %lld\n", director.frame(),
+                             director.inTransition() ? 1 : 0, ms,
+                             std::chrono::duration<double, std::milli>(end - drawStart).count(),
+                             static_cast<long long>(
+                                 std::chrono::duration_cast<std::chrono::microseconds>(
+                                     end.time_since_epoch())
+                                     .count()));
+            }
             auto interval = std::chrono::duration<double>(director.animationInterval());
             frameStart += std::chrono::duration_cast<Clock::duration>(interval);
             auto now = Clock::now();
@@ -813,6 +831,8 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     }
 
     long frames = director.frame();
+    if (frameLog)
+        std::fclose(frameLog);
     if (recorder)
         recorder->finish(frames);
     // Every network worker stops before anything it could post to goes, whatever is in flight.

@@ -120,11 +120,15 @@ public:
 
     explicit Writer(sqlite3* db) : db_(db) {}
 
-    ~Writer() {
-        stop();
-        sqlite3_finalize(upsert_);
-        sqlite3_finalize(delete_);
-        sqlite3_close_v2(db_);
+    ~Writer() { stop(); }
+
+    // Takes the main thread's connection over, to close it with its own when it stops: the last
+    // connection to close puts the log into the file and syncs it, and that is this thread's
+    // work, never the main thread's.
+    void adopt(sqlite3* reader, sqlite3_stmt* select) {
+        std::lock_guard lock(mutex_);
+        reader_ = reader;
+        select_ = select;
     }
 
     bool prepare() {
@@ -165,15 +169,19 @@ public:
                               [&] { return committed() >= through; });
     }
 
-    // Makes one last attempt at whatever is still queued and ends the thread.
+    // Makes one last attempt at whatever is still queued, closes the connections and ends the
+    // thread (started for that if nothing was ever written).
     void stop() {
         {
             std::lock_guard lock(mutex_);
+            if (stopping_ && !thread_.joinable())
+                return;
             stopping_ = true;
         }
         wake_.notify_one();
-        if (thread_.joinable())
-            thread_.join();
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+        thread_.join();
     }
 
     // Why writes fail right now; empty while they go through.
@@ -222,6 +230,15 @@ private:
                     break;
             }
         }
+        lock.unlock();
+        // The main thread's connection first, which never checkpoints; this one, closing last,
+        // puts the log into the file.
+        sqlite3_finalize(select_);
+        if (reader_)
+            sqlite3_close_v2(reader_);
+        sqlite3_finalize(upsert_);
+        sqlite3_finalize(delete_);
+        sqlite3_close_v2(db_);
     }
 
     bool commit(const std::vector<Op>& batch, std::string& why) {
@@ -252,6 +269,8 @@ private:
     }
 
     sqlite3* db_;
+    sqlite3* reader_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     mutable std::mutex mutex_;
@@ -273,6 +292,11 @@ KeyValueStore::~KeyValueStore() {
 }
 
 void KeyValueStore::closeFile() {
+    if (writer_) {
+        writer_->adopt(reader_, select_);
+        reader_ = nullptr;
+        select_ = nullptr;
+    }
     writer_.reset();
     sqlite3_finalize(select_);
     select_ = nullptr;
@@ -285,6 +309,9 @@ void KeyValueStore::close() {
     if (writer_) {
         bool written = writer_->flush(lastWrite_, kCloseWaitSeconds);
         reportWriter();
+        writer_->adopt(reader_, select_);
+        reader_ = nullptr;
+        select_ = nullptr;
         writer_->stop();
         if (!written && writer_->committed() < lastWrite_)
             HD_LOGE(kTag, "%llu writes could not reach the store %s before it closed",
@@ -348,6 +375,14 @@ int KeyValueStore::openFile(const std::string& path, const StoreOptions& options
     if (!connect(options.busyTimeoutMs))
         return fail("open");
     reader_ = db;
+    // The main thread never waits for the disk: its connection writes only what a new file needs
+    // (the journal mode and the table), without syncing, and never checkpoints, not even when it
+    // closes; the writer's commits checkpoint on the writer thread. A first launch cut off by a
+    // power loss leaves at worst a file that is started afresh.
+    if (!exec(reader_, "PRAGMA synchronous=OFF", code) ||
+        !exec(reader_, "PRAGMA wal_autocheckpoint=0", code))
+        return fail("reader set-up");
+    sqlite3_db_config(reader_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // The first statements read the header and pages; a file that is not a database or is
     // damaged fails here or in the check below.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -193,6 +194,125 @@ TEST_F(StoreTest, FileIsAWalDatabaseThatOtherReadersUnderstand) {
     EXPECT_EQ(one("SELECT value FROM kv WHERE key = 'BiggBannerlinkget0'"),
               "market://details?id=x");
     sqlite3_close(db);
+}
+
+// A VFS over the default one that notes which threads sync a file, for as long as it lives.
+class SyncWatch {
+public:
+    SyncWatch() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "hd-sync-watch";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.xOpen = &SyncWatch::open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~SyncWatch() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(real_, 1);
+    }
+    SyncWatch(const SyncWatch&) = delete;
+    SyncWatch& operator=(const SyncWatch&) = delete;
+    // How many syncs the calling thread made.
+    static int syncsBy(std::thread::id thread) {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(std::count(syncers_.begin(), syncers_.end(), thread));
+    }
+    static int syncs() {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(syncers_.size());
+    }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
+                    int* outFlags) {
+        auto* f = reinterpret_cast<File*>(file);
+        f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+        f->base.pMethods = nullptr;
+        int code = real_->xOpen(real_, name, f->real, flags, outFlags);
+        if (f->real->pMethods) {
+            static sqlite3_io_methods methods = wrap(*f->real->pMethods);
+            f->base.pMethods = &methods;
+        }
+        return code;
+    }
+
+    // Every method passes the call on to the file's own; xSync notes its thread first.
+    static sqlite3_io_methods wrap(const sqlite3_io_methods& m) {
+        sqlite3_io_methods w = m;
+        w.xClose = [](sqlite3_file* f) { return inner(f)->pMethods->xClose(inner(f)); };
+        w.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+            return inner(f)->pMethods->xRead(inner(f), b, n, o);
+        };
+        w.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            return inner(f)->pMethods->xWrite(inner(f), b, n, o);
+        };
+        w.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return inner(f)->pMethods->xTruncate(inner(f), n); };
+        w.xSync = [](sqlite3_file* f, int flags) {
+            {
+                std::lock_guard lock(mutex_);
+                syncers_.push_back(std::this_thread::get_id());
+            }
+            return inner(f)->pMethods->xSync(inner(f), flags);
+        };
+        w.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return inner(f)->pMethods->xFileSize(inner(f), n); };
+        w.xLock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); };
+        w.xUnlock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); };
+        w.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+            return inner(f)->pMethods->xCheckReservedLock(inner(f), r);
+        };
+        w.xFileControl = [](sqlite3_file* f, int op, void* a) {
+            return inner(f)->pMethods->xFileControl(inner(f), op, a);
+        };
+        w.xSectorSize = [](sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); };
+        w.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+        };
+        w.xShmMap = [](sqlite3_file* f, int r, int s, int e, void volatile** p) {
+            return inner(f)->pMethods->xShmMap(inner(f), r, s, e, p);
+        };
+        w.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
+            return inner(f)->pMethods->xShmLock(inner(f), o, n, fl);
+        };
+        w.xShmBarrier = [](sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); };
+        w.xShmUnmap = [](sqlite3_file* f, int d) { return inner(f)->pMethods->xShmUnmap(inner(f), d); };
+        w.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+            return inner(f)->pMethods->xFetch(inner(f), o, n, p);
+        };
+        w.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+            return inner(f)->pMethods->xUnfetch(inner(f), o, p);
+        };
+        return w;
+    }
+
+    static inline sqlite3_vfs* real_ = nullptr;
+    static inline sqlite3_vfs vfs_{};
+    static inline std::mutex mutex_;
+    static inline std::vector<std::thread::id> syncers_;
+};
+
+TEST_F(StoreTest, TheMainThreadNeverSyncsAtAFirstLaunchALaterOneOrTheEnd) {
+    SyncWatch watch;
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path, {.sync = StoreSync::Full}));
+        for (int i = 0; i < 20; ++i)
+            store.setInt(numbered("key", i), launch * 100 + i);
+        EXPECT_TRUE(store.flush(5));
+        store.close();
+        EXPECT_EQ(SyncWatch::syncsBy(std::this_thread::get_id()), 0);
+    }
+    EXPECT_GT(SyncWatch::syncs(), 0) << "the writer thread syncs";
+    KeyValueStore again;
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.getInt("key19"), 119) << "every write is in the file";
 }
 
 // Each way a store file can be unusable. The game must start on a fresh store, and the

@@ -1,5 +1,6 @@
 #include "picture_decoder.h"
 
+#include "background_work.h"
 #include "engine/tasks.h"
 
 #include <SDL.h>
@@ -19,11 +20,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-
-#if defined(__linux__)
-#include <sched.h>
-#include <sys/resource.h>
-#endif
 
 namespace hd {
 
@@ -94,18 +90,6 @@ std::optional<PictureSize> jpegSize(int fd) {
     return std::nullopt;
 }
 
-// ---- The worker threads ----
-
-// How many cores this process may run on.
-unsigned usableCores() {
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 } // namespace
 
 // One lock guards the queue and the state of every decode; it is only held for bookkeeping,
@@ -159,6 +143,8 @@ public:
             decode.state_ = PictureDecode::State::Done;
             return surface;
         }
+        if (decode.state_ == PictureDecode::State::Running)
+            runAtNormalPriority(decode.worker_);
         finished_.wait(lock, [&] { return decode.state_ == PictureDecode::State::Done; });
         return std::exchange(decode.result_, nullptr);
     }
@@ -191,10 +177,7 @@ private:
     }
 
     void run() {
-#if defined(__linux__)
-        // Frames come first: when the cores are busy a decode waits, not the main thread.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-#endif
+        const long self = currentThreadId();
         std::unique_lock lock(mutex_);
         for (;;) {
             work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
@@ -206,9 +189,13 @@ private:
             if (!decode || decode->state_ != PictureDecode::State::Queued)
                 continue;
             decode->state_ = PictureDecode::State::Running;
+            decode->worker_ = self;
             ++running_;
             std::string whyNot;
             lock.unlock();
+            // Frames come first: while a frame is drawn and presented, a decode waits. With few
+            // cores even a lowered thread would take a share of the core the renderer needs.
+            workOnlyWhenIdle();
             SDL_Surface* surface = decodePicture(decode->path_, whyNot);
             lock.lock();
             decode->result_ = surface;

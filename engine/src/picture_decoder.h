@@ -75,6 +75,7 @@ private:
     SDL_Surface* result_ = nullptr;
     std::string whyNot_;
     std::function<void()> done_;
+    long worker_ = 0; // the thread decoding it, while Running on a worker
 };
 
 // Waits for the decodes under way and drops the queued ones (which a later take() decodes

@@ -1,0 +1,25 @@
+// Worker threads that prepare what later frames need (decoded pictures and sounds) and must
+// not slow the frames down: with few cores they would take the core that the main thread, the
+// renderer's own threads or the display server are about to need.
+#pragma once
+
+namespace hd {
+
+// How many cores this process may run on.
+unsigned usableCores();
+
+// Lowers the calling worker thread. With two cores or fewer it runs only on time no ordinary
+// thread wants (Linux's idle scheduling class), so a frame's drawing and presenting never
+// shares a core with it; with more it runs at a lowered priority. Called again before each
+// piece of work, it undoes runAtNormalPriority.
+void workOnlyWhenIdle();
+
+// The calling thread's id, for runAtNormalPriority.
+long currentThreadId();
+
+// Lets a worker lowered to the idle class run as an ordinary thread until its next
+// workOnlyWhenIdle: the main thread is about to wait for its result, and would otherwise wait
+// as long as anything else keeps the cores busy.
+void runAtNormalPriority(long threadId);
+
+} // namespace hd

@@ -1,5 +1,6 @@
 #include "engine/audio.h"
 
+#include "background_work.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/trace.h"
@@ -9,11 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace hd {
@@ -38,6 +43,10 @@ int RecorderAudio::playEffect(const std::string& path, bool loop, float, float, 
 void RecorderAudio::stopAllEffects() {
     calls.push_back({"stop_effects", "", false, 0});
     loopingEffects.clear();
+}
+
+void RecorderAudio::preloadEffects(const std::vector<std::string>& paths) {
+    preloaded = paths;
 }
 
 namespace {
@@ -81,12 +90,21 @@ public:
     ~SdlMixerAudio() override {
         if (!opened_)
             return;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        work_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         if (music_)
             Mix_FreeMusic(music_);
-        for (auto& [path, chunk] : chunks_)
-            Mix_FreeChunk(chunk);
+        for (auto& [path, effect] : effects_)
+            if (effect.chunk)
+                Mix_FreeChunk(effect.chunk);
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -166,26 +184,127 @@ public:
 
     void stopAllEffects() override { Mix_HaltChannel(-1); }
 
+    void preloadEffects(const std::vector<std::string>& paths) override {
+        std::set<std::string> wanted(paths.begin(), paths.end());
+        {
+            std::lock_guard lock(mutex_);
+            // What the last scene wanted and this one does not goes, unless it still plays;
+            // what still plays goes at a later preload.
+            for (auto it = effects_.begin(); it != effects_.end();) {
+                Effect& e = it->second;
+                // Files that do not decode stay known, so they are not tried again.
+                bool idle = (e.state == State::Done && e.chunk) || e.state == State::Queued;
+                if (!wanted.count(it->first) && idle && !playing(e.chunk)) {
+                    if (e.chunk)
+                        Mix_FreeChunk(e.chunk);
+                    it = effects_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            queue_.clear();
+            for (const std::string& path : paths) {
+                Effect& e = effects_[path];
+                if (e.state == State::Queued || e.state == State::Idle) {
+                    e.state = State::Queued;
+                    queue_.push_back(path);
+                }
+            }
+            if (!queue_.empty() && !worker_.joinable())
+                worker_ = std::thread([this] { decodeAhead(); });
+        }
+        work_.notify_one();
+    }
+
+    bool effectDecoded(const std::string& path) override {
+        std::lock_guard lock(mutex_);
+        auto it = effects_.find(path);
+        return it != effects_.end() && it->second.state == State::Done && it->second.chunk;
+    }
+
 private:
-    Mix_Chunk* loadChunk(const std::string& path) {
-        auto it = chunks_.find(path);
-        if (it != chunks_.end())
-            return it->second;
-        if (undecodable_.count(path))
-            return nullptr;
-        // The file is closed here: SDL_mixer 2.6 leaks it when it cannot decode it.
+    enum class State { Idle, Queued, Running, Done };
+    struct Effect {
+        State state = State::Idle;
+        Mix_Chunk* chunk = nullptr; // nullptr when Done: the file does not decode
+        std::string whyNot;
+        long worker = 0; // the thread decoding it, while Running
+    };
+
+    // The file is closed here: SDL_mixer 2.6 leaks it when it cannot decode it.
+    static Mix_Chunk* decode(const std::string& path, std::string& whyNot) {
         SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
         Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
+        if (!chunk)
+            whyNot = Mix_GetError(); // SDL keeps its last error per thread
         if (file)
             SDL_RWclose(file);
-        if (!chunk) {
-            // A file that does not decode is reported once and not tried again.
-            undecodable_.insert(path);
-            HD_LOGW(kTag, "cannot load effect %s: %s", path.c_str(), Mix_GetError());
-            return nullptr;
-        }
-        chunks_.emplace(path, chunk);
         return chunk;
+    }
+
+    // Whether a channel plays the chunk.
+    static bool playing(const Mix_Chunk* chunk) {
+        if (!chunk)
+            return false;
+        for (int channel = 0, n = Mix_AllocateChannels(-1); channel < n; ++channel)
+            if (Mix_Playing(channel) && Mix_GetChunk(channel) == chunk)
+                return true;
+        return false;
+    }
+
+    // The worker: decodes queued effects one at a time, only when the cores are idle.
+    void decodeAhead() {
+        const long self = currentThreadId();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            std::string path = std::move(queue_.front());
+            queue_.pop_front();
+            auto it = effects_.find(path);
+            if (it == effects_.end() || it->second.state != State::Queued)
+                continue;
+            decodeHere(path, self, lock);
+        }
+    }
+
+    // Decodes one effect on the calling thread (`worker` 0: the main thread) and keeps the
+    // result; called and returning with the lock held, which it lets go meanwhile.
+    void decodeHere(const std::string& path, long worker, std::unique_lock<std::mutex>& lock) {
+        Effect& e = effects_[path];
+        e.state = State::Running;
+        e.worker = worker;
+        lock.unlock();
+        if (worker)
+            workOnlyWhenIdle();
+        std::string whyNot;
+        Mix_Chunk* chunk = decode(path, whyNot);
+        lock.lock();
+        // Entries being decoded are never erased, so the entry is still there.
+        Effect& done = effects_[path];
+        done.chunk = chunk;
+        done.whyNot = std::move(whyNot);
+        done.state = State::Done;
+        decoded_.notify_all();
+    }
+
+    // The decoded effect: decoded here if no worker has started on it, else waited for.
+    Mix_Chunk* loadChunk(const std::string& path) {
+        std::unique_lock lock(mutex_);
+        Effect& e = effects_[path];
+        if (e.state == State::Idle || e.state == State::Queued) {
+            // Not preloaded, or not reached yet: this frame pays for the decode.
+            decodeHere(path, 0, lock);
+        } else if (e.state == State::Running) {
+            runAtNormalPriority(e.worker);
+            decoded_.wait(lock, [&] { return effects_[path].state == State::Done; });
+        }
+        Effect& done = effects_[path];
+        if (!done.chunk && undecodable_.insert(path).second)
+            // A file that does not decode is reported once and not tried again.
+            HD_LOGW(kTag, "cannot load effect %s: %s", path.c_str(), done.whyNot.c_str());
+        return done.chunk;
     }
 
     // A channel with nothing playing; the mixer gets more channels when all are busy.
@@ -201,7 +320,14 @@ private:
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
     float volume_ = 1;
-    std::map<std::string, Mix_Chunk*> chunks_;
+    // Every effect asked for, by path; the worker reaches it only under the lock, and only
+    // the main thread erases entries (never one that is Running).
+    std::map<std::string, Effect> effects_;
+    std::deque<std::string> queue_;
+    std::mutex mutex_;
+    std::condition_variable work_, decoded_;
+    std::thread worker_;
+    bool stopping_ = false;
     std::set<std::string> undecodable_;
     int nextId_ = 1;
     bool opened_ = false;
@@ -266,6 +392,14 @@ int playEffect(const std::string& file, bool loop, float pitch, float pan, float
 void stopAllEffects() {
     trace::emit("stop_effects");
     backend().stopAllEffects();
+}
+
+void preloadEffects(const std::vector<std::string>& files) {
+    std::vector<std::string> paths;
+    for (const std::string& file : files)
+        if (auto path = files::resolve(file))
+            paths.push_back(*path);
+    backend().preloadEffects(paths);
 }
 
 } // namespace audio

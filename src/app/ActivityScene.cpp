@@ -1,6 +1,7 @@
 #include "app/ActivityScene.h"
 
 #include "app/SceneOrder.h"
+#include "app/SceneSounds.h"
 #include "app/TopBand.h"
 #include "promo/exitMenu.h"
 
@@ -25,6 +26,7 @@ hd::Rect worldBox(const hd::Node* node) {
 
 bool ActivityScene::init() {
     hd::textureCache().removeAll();
+    preloadSceneEffects(sceneNumber());
     resetState();
     registerTouchListener();
     addFrameMenu();

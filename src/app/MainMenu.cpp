@@ -1,6 +1,7 @@
 #include "app/MainMenu.h"
 
 #include "app/SceneOrder.h"
+#include "app/SceneSounds.h"
 #include "app/TopBand.h"
 #include "promo/Root.h"
 
@@ -52,6 +53,7 @@ std::unique_ptr<hd::Scene> MainMenu::createScene() {
 
 bool MainMenu::init() {
     hd::textureCache().removeAll();
+    preloadSceneEffects(0);
     Root::getInstance()->showAds(1);
     music.playbackGroundMusic("sounds/bg.mp3");
 

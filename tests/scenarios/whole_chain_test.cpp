@@ -5,8 +5,11 @@
 #include "chore_script.h"
 #include "golden_paths.h"
 
+#include "app/SceneSounds.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -63,6 +66,21 @@ TEST(WholeChain, EveryScenesGoldenPathEndsWithNextPulsingAndHomeLeadsBackToTheMe
     EXPECT_EQ(chores::nodeAfter(run, "sofaPicture", home - 1)["picture"], "dress/sofa/4.png");
     // Home builds the menu anew: it is entered a second time and becomes ready after its fade.
     EXPECT_EQ(run.readyFrame("MainMenu", 1), home + kHomeFade);
+
+    // Every effect played was decoded ahead when its scene was built: a scene plays from the
+    // frame it is ready until the next one is (its fade-out included).
+    for (const auto& effect : run.lines) {
+        if (effect.value("type", "") != "effect")
+            continue;
+        long frame = effect["frame"].get<long>();
+        auto after = std::upper_bound(readies.begin(), readies.end(), frame);
+        int position = frame >= home + kHomeFade ? 0 : static_cast<int>(after - readies.begin());
+        auto preloaded = sceneEffects(position);
+        std::string file = effect["file"];
+        EXPECT_NE(std::find(preloaded.begin(), preloaded.end(), file), preloaded.end())
+            << file << " at frame " << frame << " is not among chain position " << position
+            << "'s effects";
+    }
 }
 
 } // namespace

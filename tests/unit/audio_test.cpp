@@ -277,6 +277,40 @@ TEST_F(MixerTest, UndecodableFilesPlayNothing) {
         1);
 }
 
+TEST_F(MixerTest, PreloadedEffectsAreDecodedAheadAndTheNextPreloadLetsGoOfWhatIdles) {
+    auto mixer = createSdlMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    std::ofstream(dir_ / "sounds/broken.wav") << "not a sound";
+    const std::string pop = path("sounds/pop.wav"), shortOne = path("sounds/short.wav"),
+                      bg = path("sounds/bg.wav"), broken = path("sounds/broken.wav");
+    mixer->preloadEffects({pop, shortOne, bg, broken});
+    EXPECT_TRUE(waitUntil([&] {
+        return mixer->effectDecoded(pop) && mixer->effectDecoded(shortOne) &&
+               mixer->effectDecoded(bg);
+    }));
+    // Decoded ahead: the first play needs the files no more.
+    std::filesystem::remove(pop);
+    std::filesystem::remove(shortOne);
+    EXPECT_NE(mixer->playEffect(pop, false, 1, 0, 1), 0);
+    EXPECT_NE(mixer->playEffect(shortOne, true, 1, 0, 1), 0);
+    EXPECT_EQ(playingChannels().size(), 2u);
+    EXPECT_EQ(mixer->playEffect(broken, false, 1, 0, 1), 0);
+
+    // The next scene wants only bg: pop has ended and goes, the looping effect plays on and stays.
+    EXPECT_TRUE(waitUntil([] { return playingChannels().size() == 1; }));
+    mixer->preloadEffects({bg});
+    EXPECT_FALSE(mixer->effectDecoded(pop));
+    EXPECT_EQ(mixer->playEffect(pop, false, 1, 0, 1), 0) << "its file is gone";
+    EXPECT_TRUE(mixer->effectDecoded(shortOne));
+    EXPECT_TRUE(mixer->effectDecoded(bg));
+    EXPECT_EQ(mixer->playEffect(broken, false, 1, 0, 1), 0);
+    auto warnings = logs_.warnings();
+    EXPECT_EQ(
+        std::count_if(warnings.begin(), warnings.end(),
+                      [](auto& w) { return w.find("cannot load effect") != std::string::npos; }),
+        2) << "the broken file once and the removed one once";
+}
+
 TEST_F(MixerTest, EffectReallyReachesTheOutput) {
     // The disk driver writes the mixed output to a file, so the samples can be checked.
     const std::string out = path("output.raw");

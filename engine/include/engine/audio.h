@@ -1,6 +1,7 @@
 // Audio: one looping background-music channel with a volume and any number of
-// overlapping effects. Every request is written to the trace. The desktop
-// plays through SDL2_mixer; headless runs and tests use a recorder.
+// overlapping effects. Every request to play is written to the trace. The desktop
+// plays through SDL2_mixer, which decodes effects ahead of their first play on a
+// worker thread; headless runs and tests use a recorder.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,14 @@ public:
     virtual int playEffect(const std::string& path, bool loop, float pitch, float pan,
                            float gain) = 0;
     virtual void stopAllEffects() = 0;
+    // Decodes the effect files off the main thread so that their first play finds them ready;
+    // effects decoded before and not named here may be let go (unless playing).
+    virtual void preloadEffects(const std::vector<std::string>& paths) { (void)paths; }
+    // Whether an effect is decoded, so that playing it decodes nothing.
+    virtual bool effectDecoded(const std::string& path) {
+        (void)path;
+        return false;
+    }
 };
 
 // One recorded audio request.
@@ -35,7 +44,10 @@ public:
     void setMusicVolume(float volume) override;
     int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
     void stopAllEffects() override;
+    void preloadEffects(const std::vector<std::string>& paths) override;
     std::vector<AudioCall> calls;
+    // The paths of the latest preload.
+    std::vector<std::string> preloaded;
     // Effects started with the loop flag and not stopped since.
     std::vector<std::string> loopingEffects;
     std::string music;
@@ -62,6 +74,9 @@ int playEffect(const std::string& file, bool loop = false, float pitch = 1, floa
                float gain = 1);
 // Stops every effect; the music goes on.
 void stopAllEffects();
+// Decodes the effect files a scene is about to play ahead, off the main thread; effects it does
+// not name may be let go. Files no asset folder holds are left out.
+void preloadEffects(const std::vector<std::string>& files);
 } // namespace audio
 
 } // namespace hd

@@ -196,7 +196,10 @@ bool ActivityScene::canBeGrabbedAt(const hd::Node* thing) const {
 }
 
 void ActivityScene::addBurstParticles(int z) {
-    auto burst = hd::ParticleSystem::createExplosion(500);
+    // A ring of coloured stars around the deed that leaves it in sight: few and small enough that
+    // a frame draws them cheaply, blended normally in colours that are never white, so where
+    // stars overlap they stay stars instead of adding up to a white disc.
+    auto burst = hd::ParticleSystem::createExplosion(100);
     burst->setName("burstParticles");
     burst->setRadialAccel(-460);
     burst->setRadialAccelVar(740);
@@ -205,16 +208,17 @@ void ActivityScene::addBurstParticles(int z) {
     burst->setTangentialAccel(-460);
     burst->setLife(0.5f);
     burst->setLifeVar(0.5f);
-    burst->setStartSize(70);
-    burst->setStartSizeVar(30);
-    burst->setEndSize(50);
-    burst->setEndSizeVar(30);
+    burst->setStartSize(40);
+    burst->setStartSizeVar(15);
+    burst->setEndSize(22);
+    burst->setEndSizeVar(10);
     burst->setTexture("star.png");
-    // These colours are deliberately far outside 0-1; the particles clamp them when drawn.
-    burst->setStartColor({105, 0, 255, 0.5f});
-    burst->setStartColorVar({100, 105, 0, 1});
-    burst->setEndColorVar({105, 0, 255, 0.5f});
-    burst->setBlendAdditive(true);
+    // Magenta to pink at birth, fading out as violet.
+    burst->setStartColor({1, 0.3f, 0.9f, 0.85f});
+    burst->setStartColorVar({0, 0.3f, 0.1f, 0.1f});
+    burst->setEndColor({0.75f, 0.2f, 1, 0});
+    burst->setEndColorVar({0.2f, 0.2f, 0, 0});
+    burst->setBlendAdditive(false);
     burst->stop();
     burstParticles = add(std::move(burst), z);
 }

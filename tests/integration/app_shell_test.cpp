@@ -19,9 +19,15 @@
 #include "engine/store.h"
 #include "engine/textures.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 
 #include <cstdlib>
 #include <string>
@@ -174,14 +180,89 @@ TEST_F(SceneFrameTest, EverySceneHasItsBurstWaitingAtTheCentreAndAllButTheLastAT
         EXPECT_FALSE(burst->isActive());
         EXPECT_EQ(burst->particleCount(), 0);
         EXPECT_EQ(burst->position(), (hd::Vec2{480, 320}));
-        EXPECT_EQ(burst->totalParticles(), 500);
-        // The colours stay as given, far outside 0-1.
-        EXPECT_EQ(burst->definition().startColor, (hd::Color4F{105, 0, 255, 0.5f}));
-        EXPECT_EQ(burst->blendMode(), hd::BlendMode::Additive);
+        EXPECT_EQ(burst->totalParticles(), 100);
+        EXPECT_EQ(burst->texture()->path().ends_with("star.png"), true);
+        EXPECT_EQ(burst->blendMode(), hd::BlendMode::Normal) << "overlaps must not add up to white";
         burst->resetSystem();
         frames(2);
         EXPECT_GT(burst->particleCount(), 0) << "restarting it bursts";
         EXPECT_EQ(named("touchParticles") != nullptr, scene != kActivitySceneCount);
+    }
+}
+
+// The pixels of a drawn frame, as 0xRRGGBB, row by row from the top.
+std::vector<uint32_t> drawnPixels(hd::RenderBackend& backend, const std::filesystem::path& shot) {
+    hd::Director::instance().draw(backend);
+    EXPECT_TRUE(backend.saveScreenshot(shot.string()));
+    std::vector<uint32_t> pixels;
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    SDL_Surface* c = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (!c) {
+        ADD_FAILURE() << "cannot read " << shot;
+    } else {
+        for (int y = 0; y < c->h; ++y)
+            for (int x = 0; x < c->w; ++x)
+                pixels.push_back(static_cast<uint32_t*>(c->pixels)[y * (c->pitch / 4) + x] &
+                                 0xffffff);
+    }
+    SDL_FreeSurface(c);
+    SDL_FreeSurface(loaded);
+    return pixels;
+}
+
+// A completion burst over the scenes where it used to white the deed out: at every frame of the
+// burst, in the box around its centre, no pixel that the scene shows in a colour becomes pure
+// white, and most pixels stay close to the scene under them. The frame where the burst covers
+// most is kept as a screenshot.
+TEST_F(SceneFrameTest, TheBurstSparklesAroundTheDeedWithoutWhitingItOut) {
+    auto shots = std::filesystem::current_path() / "screenshots" / "burst";
+    std::filesystem::create_directories(shots);
+    constexpr int kBox = 240; // screen pixels around the burst's centre, at 960 x 640
+    for (int scene : {1, 4, 7}) {
+        SCOPED_TRACE(scene);
+        fresh();
+        start(scene);
+        frames(40);
+        auto* burst = dynamic_cast<hd::ParticleSystem*>(named("burstParticles"));
+        ASSERT_NE(burst, nullptr);
+        auto backend = hd::createSdlRenderBackend(nullptr, 960, 640);
+        burst->resetSystem();
+        double fewestKept = 1;
+        int mostCoveredFrame = 0;
+        for (int frame = 1; frame <= 30; ++frame) {
+            frames(1);
+            burst->setVisible(false);
+            auto under = drawnPixels(*backend, shots / "frame.png");
+            burst->setVisible(true);
+            auto with = drawnPixels(*backend, shots / "frame.png");
+            ASSERT_EQ(with.size(), under.size());
+            int whited = 0, kept = 0;
+            for (int y = 320 - kBox / 2; y < 320 + kBox / 2; ++y)
+                for (int x = 480 - kBox / 2; x < 480 + kBox / 2; ++x) {
+                    uint32_t a = with[static_cast<std::size_t>(y * 960 + x)];
+                    uint32_t b = under[static_cast<std::size_t>(y * 960 + x)];
+                    whited += a == 0xffffff && b != 0xffffff;
+                    int most = 0;
+                    for (int shift : {0, 8, 16})
+                        most = std::max(most, std::abs(int((a >> shift) & 0xff) -
+                                                       int((b >> shift) & 0xff)));
+                    kept += most <= 48;
+                }
+            EXPECT_EQ(whited, 0) << "frame " << frame << " whites out scene pixels";
+            double share = kept / double(kBox * kBox);
+            if (share < fewestKept) {
+                fewestKept = share;
+                mostCoveredFrame = frame;
+                std::filesystem::copy_file(shots / "frame.png",
+                                           shots / ("scene-" + std::to_string(scene) + ".png"),
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+        }
+        EXPECT_GE(fewestKept, 0.6) << "at frame " << mostCoveredFrame << " only " << fewestKept
+                                   << " of the box shows the scene under the burst";
+        // The burst really shows: some pixels change.
+        EXPECT_LT(fewestKept, 0.98);
+        std::filesystem::remove(shots / "frame.png");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -65,31 +66,36 @@ void Texture::prefetch() const {
     PictureDecode::request(decode_, [weak = weak_from_this()] { arrived(weak); });
 }
 
+namespace {
+// Pictures whose pixels have arrived, waiting for their copy on the window's renderer.
+std::deque<std::weak_ptr<const Texture>>& arrivedPictures() {
+    static std::deque<std::weak_ptr<const Texture>> pictures;
+    return pictures;
+}
+} // namespace
+
 void Texture::arrived(const std::weak_ptr<const Texture>& weak) {
     auto self = weak.lock();
     if (!self)
         return;
     self->takeFinishedPixels();
-    SDL_Renderer* renderer = pictureUploadRenderer();
-    if (!renderer || self->gpuOwner_ == renderer)
-        return;
-    // A scene's pictures often arrive together; copying them all in one frame would make
-    // that frame long, so each frame copies for so long and leaves the rest to the next.
-    constexpr double kShareMs = 2;
-    static long frame = -1;
-    static double spentMs = 0;
-    if (long now = Director::instance().frame(); now != frame) {
-        frame = now;
-        spentMs = 0;
-    }
-    if (spentMs >= kShareMs) {
-        mainTaskQueue().post([weak] { arrived(weak); });
-        return;
-    }
+    if (pictureUploadRenderer())
+        arrivedPictures().push_back(weak);
+}
+
+void Texture::uploadArrived(SDL_Renderer* renderer, double budgetMs) {
+    // A scene's pictures often arrive together; copying them all in one frame would make that
+    // frame long, so each frame copies for so long and leaves the rest to the next.
+    auto& pictures = arrivedPictures();
     auto start = std::chrono::steady_clock::now();
-    self->gpuTexture(renderer);
-    spentMs +=
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    while (!pictures.empty() &&
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                   .count() < budgetMs) {
+        auto picture = pictures.front().lock();
+        pictures.pop_front();
+        if (picture && picture->gpuOwner_ != renderer)
+            picture->gpuTexture(renderer);
+    }
 }
 
 void Texture::dropGpuCopy() const {

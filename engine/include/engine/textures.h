@@ -44,10 +44,13 @@ public:
     bool decoded() const { return surface_ || failed_; }
     // The backend's copy for a renderer, created on first use.
     SDL_Texture* gpuTexture(SDL_Renderer* renderer) const;
+    // Copies pictures whose pixels have arrived to the window's renderer, for about `budgetMs`
+    // (the rest wait for the next frame): the backend calls it before it draws a frame.
+    static void uploadArrived(SDL_Renderer* renderer, double budgetMs);
 
 private:
-    // Back on the main thread once a worker has finished the pixels: takes them in and puts
-    // them on the window's renderer, as far as this frame's share for that allows.
+    // Back on the main thread once a worker has finished the pixels: takes them in and queues
+    // them for the window's renderer.
     static void arrived(const std::weak_ptr<const Texture>& weak);
     // Takes the pixels in once a worker has finished them; never waits.
     void takeFinishedPixels() const;

@@ -7,7 +7,12 @@
 // figures are whole runs, not repetitions of one function.
 //
 //   bench_window_bench --script FILE [--game LABEL=BINARY]... [--rounds N] [--bare-seconds S]
+//                      [--renderer opengl|software] [--keep DIR]
 //
+// --renderer names the renderer every run draws with (SDL_RENDER_DRIVER; software draws into
+// the window's own pixels). By default it is the one the game picks: software where the machine
+// has no graphics device, else the first SDL offers.
+// --keep writes every run's frame log (LABEL-ROUND.frames) and stderr to DIR.
 // The script is a scenario script (the whole-chain test writes the whole day's); screenshot
 // and dump lines are left out, since they would be timed with the frames.
 #include <SDL.h>
@@ -58,17 +63,33 @@ struct Frame {
     double work() const { return tickMs + drawMs; }
 };
 
-// The lines "frame switching tick_ms draw_ms end_us" that HD_FRAME_LOG asks for.
-std::vector<Frame> readFrames(const fs::path& path) {
+struct FrameLog {
+    std::vector<std::pair<std::string, long long>> startup; // phase, steady µs at its end
     std::vector<Frame> frames;
+};
+
+// The lines "# phase end_us" and "frame switching tick_ms draw_ms end_us" that HD_FRAME_LOG
+// asks for.
+FrameLog readFrames(const fs::path& path) {
+    FrameLog log;
     std::ifstream in(path);
-    Frame f;
-    int switching = 0;
-    while (in >> f.number >> switching >> f.tickMs >> f.drawMs >> f.endMicros) {
-        f.switching = switching != 0;
-        frames.push_back(f);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        if (line.starts_with("# ")) {
+            std::string hash, phase;
+            long long at = 0;
+            if (fields >> hash >> phase >> at)
+                log.startup.emplace_back(phase, at);
+            continue;
+        }
+        Frame f;
+        int switching = 0;
+        if (fields >> f.number >> switching >> f.tickMs >> f.drawMs >> f.endMicros) {
+            f.switching = switching != 0;
+            log.frames.push_back(f);
+        }
     }
-    return frames;
+    return log;
 }
 
 double percentile(std::vector<double> values, double share) {
@@ -88,7 +109,7 @@ int bareLoop(double seconds, const char* picture, const char* logPath) {
     }
     SDL_Window* window = SDL_CreateWindow("bare loop", SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, 960, 640, SDL_WINDOW_RESIZABLE);
-    // The renderer the game's window asks for.
+    // The renderer the game's window asks for (the bench names it in SDL_RENDER_DRIVER).
     SDL_Renderer* renderer =
         window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
     if (window && !renderer)
@@ -172,6 +193,7 @@ int runProcess(const std::vector<std::string>& args, const std::vector<std::stri
 
 struct RunFigures {
     std::string label;
+    std::string startup; // "phase ms, …" after exec
     double firstFrameMs = 0;
     std::vector<double> work;
     double maxTick = 0;
@@ -180,10 +202,16 @@ struct RunFigures {
     std::vector<std::pair<double, double>> switches;
 };
 
-RunFigures figuresOf(const std::string& label, const std::vector<Frame>& frames,
-                     long long startMicros) {
+RunFigures figuresOf(const std::string& label, const FrameLog& log, long long startMicros) {
     RunFigures r;
     r.label = label;
+    const std::vector<Frame>& frames = log.frames;
+    for (const auto& [phase, at] : log.startup) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%s %.0f", r.startup.empty() ? "" : ", ",
+                      phase.c_str(), static_cast<double>(at - startMicros) / 1000);
+        r.startup += text;
+    }
     if (frames.empty())
         return r;
     r.firstFrameMs = static_cast<double>(frames.front().endMicros - startMicros) / 1000;
@@ -209,6 +237,9 @@ void printRun(const RunFigures& r) {
                 "over 16.7 ms %.2f %%  longest tick %.2f ms\n",
                 r.label.c_str(), r.work.size() + 1, r.firstFrameMs, percentile(r.work, 0.5),
                 percentile(r.work, 0.99), percentile(r.work, 1.0), r.share, r.maxTick);
+    if (!r.startup.empty())
+        std::printf("%-16s start-up after exec (ms): %s, first frame %.0f\n", "", r.startup.c_str(),
+                    r.firstFrameMs);
 }
 
 std::string scriptWithoutShots(const fs::path& script, const fs::path& dir) {
@@ -228,7 +259,7 @@ std::string scriptWithoutShots(const fs::path& script, const fs::path& dir) {
 int usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s --script FILE [--game LABEL=BINARY]... [--rounds N] "
-                 "[--bare-seconds S]\n",
+                 "[--bare-seconds S] [--renderer opengl|software] [--keep DIR]\n",
                  program);
     return 2;
 }
@@ -243,6 +274,8 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> games;
     int rounds = 1;
     double bareSeconds = 10;
+    std::string keep;
+    std::string renderer;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (i + 1 >= argc)
@@ -254,6 +287,10 @@ int main(int argc, char** argv) {
             games.emplace_back(value.substr(0, value.find('=')), value.substr(value.find('=') + 1));
         } else if (a == "--rounds") {
             rounds = std::max(1, std::atoi(value.c_str()));
+        } else if (a == "--renderer") {
+            renderer = value;
+        } else if (a == "--keep") {
+            keep = value;
         } else if (a == "--bare-seconds") {
             bareSeconds = std::max(1.0, std::atof(value.c_str()));
         } else {
@@ -280,7 +317,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    fs::path dir = fs::temp_directory_path() / ("hd-window-bench-" + std::to_string(getpid()));
+    fs::path dir = !keep.empty() ? fs::path(keep)
+                                 : fs::temp_directory_path() /
+                                       ("hd-window-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::string shotless = scriptWithoutShots(script, dir);
     if (shotless.empty()) {
@@ -292,24 +331,44 @@ int main(int argc, char** argv) {
     std::printf("%s, DISPLAY=%s\n", SDL_GetRevision(), std::getenv("DISPLAY"));
     std::fflush(stdout);
 
+    // What the game picks by itself: no graphics device, no OpenGL.
+    if (renderer.empty()) {
+        std::error_code ec;
+        renderer = "software";
+        for (const auto& entry : fs::directory_iterator("/dev/dri", ec))
+            if (entry.path().filename().string().starts_with("renderD") ||
+                entry.path().filename().string().starts_with("card"))
+                renderer.clear();
+    }
+    std::vector<std::string> env{"SDL_AUDIODRIVER=dummy"};
+    if (!renderer.empty())
+        env.push_back("SDL_RENDER_DRIVER=" + renderer);
+    if (renderer == "software")
+        env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+
     std::map<std::string, std::vector<RunFigures>> all;
     for (int round = 1; round <= rounds; ++round) {
         std::printf("round %d\n", round);
         long long start = 0;
-        fs::path log = dir / "bare.frames";
+        std::string n = "-" + std::to_string(round);
+        fs::path log = dir / ("bare" + n + ".frames");
         if (runProcess({self, "--bare-loop", std::to_string(bareSeconds), picture, log.string()},
-                       {}, dir / "bare.stderr", start) != 0)
+                       env, dir / ("bare" + n + ".stderr"), start) != 0)
             std::fprintf(stderr, "the bare loop failed\n");
         all["bare loop"].push_back(figuresOf("bare loop", readFrames(log), start));
         printRun(all["bare loop"].back());
         for (const auto& [label, binary] : games) {
-            fs::path frames = dir / (label + ".frames");
+            fs::path frames = dir / (label + n + ".frames");
             fs::path data = dir / (label + "-data");
             fs::remove_all(data);
             int status = runProcess({binary, "--script", shotless, "--data-dir", data.string(),
                                      "--size", "960x640"},
-                                    {"HD_FRAME_LOG=" + frames.string(), "SDL_AUDIODRIVER=dummy"},
-                                    dir / (label + ".stderr"), start);
+                                    [&] {
+                                        auto e = env;
+                                        e.push_back("HD_FRAME_LOG=" + frames.string());
+                                        return e;
+                                    }(),
+                                    dir / (label + n + ".stderr"), start);
             if (status != 0)
                 std::fprintf(stderr, "%s ended with status %d\n", label.c_str(), status);
             all[label].push_back(figuresOf(label, readFrames(frames), start));
@@ -333,6 +392,7 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
     }
-    fs::remove_all(dir);
+    if (keep.empty())
+        fs::remove_all(dir);
     return 0;
 }

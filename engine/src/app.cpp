@@ -551,6 +551,9 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
             mainTaskQueue().post([fields] { trace::emit("log", fields); });
     });
 
+    // Where a window's start-up goes, for the frame log below.
+    std::vector<std::pair<const char*, Clock::time_point>> startup;
+    auto reached = [&](const char* phase) { startup.emplace_back(phase, Clock::now()); };
     // libcurl's global set-up must happen before any other thread exists.
     initNetworking();
     restartNetworking();
@@ -568,6 +571,7 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
             SDL_Quit();
             return 1;
         }
+        reached("video");
         if (auto mixer = createSdlMixerAudio(&why))
             audio::setBackend(std::move(mixer));
         else
@@ -582,7 +586,9 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     Director& director = Director::instance();
     Application& app = *create();
     app.initGLContextAttrs();
+    reached("audio");
     app.applicationDidFinishLaunching();
+    reached("launch");
 
     SDL_Window* window = nullptr;
     std::unique_ptr<RenderBackend> backend;
@@ -602,7 +608,9 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
             catchDisplayLoss();
             if (!options.icon.empty())
                 setWindowIcon(window, options.icon);
+            reached("window");
             backend = createSdlRenderBackend(window, options.width, options.height);
+            reached("renderer");
         }
     }
     auto updateFrameSize = [&] {
@@ -664,6 +672,13 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     std::FILE* frameLog = nullptr;
     if (const char* path = SDL_getenv("HD_FRAME_LOG"); path && *path && window)
         frameLog = std::fopen(path, "w");
+    auto micros = [](Clock::time_point t) {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
+    };
+    for (auto& [phase, at] : startup)
+        if (frameLog)
+            std::fprintf(frameLog, "# %s %lld\n", phase, micros(at));
     auto frameStart = Clock::now();
     // What the end below does, but for what needs the display.
     auto endWithoutDisplay = [&] {
@@ -816,10 +831,7 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
                 std::fprintf(frameLog, "%ld %d %.3f %.3f %lld\n", director.frame(),
                              director.inTransition() ? 1 : 0, ms,
                              std::chrono::duration<double, std::milli>(end - drawStart).count(),
-                             static_cast<long long>(
-                                 std::chrono::duration_cast<std::chrono::microseconds>(
-                                     end.time_since_epoch())
-                                     .count()));
+                             micros(end));
             }
             auto interval = std::chrono::duration<double>(director.animationInterval());
             frameStart += std::chrono::duration_cast<Clock::duration>(interval);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -50,14 +51,42 @@ const std::vector<DrawCommand>& RenderQueue::sorted() {
 
 namespace {
 
+// Whether the machine has a graphics device that OpenGL could draw with. Without one, OpenGL is
+// a rasteriser in software that is slower than SDL's own drawing in every frame (about 6 against
+// 2 ms for a settled frame at 960 x 640) and takes some 60 ms longer to start.
+bool hasGraphicsDevice() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card"))
+            return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+// A window's renderer: the first SDL offers, unless the user names one (SDL_RENDER_DRIVER) or
+// there is no graphics device, where SDL's software renderer draws straight into the window's
+// own pixels (SDL would otherwise put those on OpenGL too).
+SDL_Renderer* createWindowRenderer(SDL_Window* window) {
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if ((!named || !*named) && !hasGraphicsDevice()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
+
 class SdlRenderBackend : public RenderBackend {
 public:
     SdlRenderBackend(SDL_Window* window, int width, int height, QuadBatchDrawing quads)
         : width_(width), height_(height) {
         if (window) {
-            renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-            if (!renderer_)
-                renderer_ = SDL_CreateRenderer(window, -1, 0);
+            renderer_ = createWindowRenderer(window);
         } else {
             surface_ =
                 SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -95,6 +124,10 @@ public:
             SDL_GetRendererOutputSize(renderer_, &w, &h);
         // Exact fit: each design axis stretched over the output on its own.
         float sx = w / 960.0f, sy = h / 640.0f;
+        // Pictures decoded since the last frame go to a window's renderer before it draws (for
+        // at most 2 ms a frame), so the frame that first shows one does not pay for its copy.
+        if (!surface_)
+            Texture::uploadArrived(renderer_, 2);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         const std::vector<DrawCommand>& commands = queue.sorted();

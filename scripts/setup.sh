@@ -12,13 +12,14 @@ HD_GAME_PACKAGES=(
 # What building the Debian package needs on top (dpkg-shlibdeps, and file, which CPack runs).
 HD_PACKAGE_PACKAGES=(dpkg-dev file)
 # What the suite needs on top: the JVM tests, the TLS server, gtest, the benchmarks, the
-# fuzzer, a display for windowed runs, the freedesktop validators, and the Debian package's
-# tools: lintian, man for the manual page and bash-completion for the completion.
+# fuzzer, a display for windowed runs (with Mesa's OpenGL, for the window bench), the
+# freedesktop validators, and the Debian package's tools: lintian, man for the manual page
+# and bash-completion for the completion.
 HD_TEST_PACKAGES=(
   openjdk-17-jdk-headless default-jdk-headless openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb
+  xvfb libgl1-mesa-dri
   desktop-file-utils appstream
   "${HD_PACKAGE_PACKAGES[@]}" lintian man-db bash-completion
 )

@@ -6,6 +6,7 @@
 #include "app/GameApplication.h"
 #include "app/MainMenu.h"
 #include "app/SceneOrder.h"
+#include "app/SceneSounds.h"
 
 #include "support/engine_fixture.h"
 
@@ -187,6 +188,8 @@ TEST_F(SceneFrameTest, EverySceneHasItsBurstWaitingAtTheCentreAndAllButTheLastAT
         frames(2);
         EXPECT_GT(burst->particleCount(), 0) << "restarting it bursts";
         EXPECT_EQ(named("touchParticles") != nullptr, scene != kActivitySceneCount);
+        // Its sound effects were handed over for decoding ahead, every one of them found.
+        EXPECT_EQ(audio->preloaded.size(), sceneEffects(scene).size());
     }
 }
 

@@ -258,8 +258,12 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (stopping_)
+            if (stopping_) {
+                // SDL keeps this thread's last error in storage of its own, which a thread SDL
+                // did not start has to give back.
+                SDL_TLSCleanup();
                 return;
+            }
             std::string path = std::move(queue_.front());
             queue_.pop_front();
             auto it = effects_.find(path);

@@ -371,6 +371,206 @@ private:
     std::function<double(double)> curve_;
 };
 
+// Several actions on one target at once; over when the last of them is.
+class Together : public FiniteTimeAction {
+public:
+    explicit Together(std::vector<ActionPtr> actions)
+        : FiniteTimeAction(0), actions_(std::move(actions)), over_(actions_.size(), false) {
+        for (auto& a : actions_)
+            duration_ = std::max(duration_, a->duration());
+    }
+    bool isInstant() const override {
+        return std::all_of(actions_.begin(), actions_.end(), [](auto& a) { return a->isInstant(); });
+    }
+    void start(Node* target) override {
+        FiniteTimeAction::start(target);
+        for (auto& a : actions_)
+            a->start(target);
+        std::fill(over_.begin(), over_.end(), false);
+    }
+    void holdFirstFrame() override {
+        for (auto& a : actions_)
+            a->holdFirstFrame();
+    }
+    void stop() override {
+        for (std::size_t i = 0; i < actions_.size(); ++i)
+            if (!over_[i])
+                actions_[i]->stop();
+        FiniteTimeAction::stop();
+    }
+    double advance(double dt) override {
+        // The last to finish decides what is left over; one finishing in this frame leaves the
+        // least.
+        double left = dt;
+        bool running = false;
+        for (std::size_t i = 0; i < actions_.size(); ++i) {
+            if (over_[i])
+                continue;
+            double l = actions_[i]->advance(dt);
+            if (done_)
+                return -1;
+            if (l < 0) {
+                running = true;
+                continue;
+            }
+            over_[i] = true;
+            left = std::min(left, l);
+        }
+        if (running)
+            return -1;
+        done_ = true;
+        return left;
+    }
+    void update(double t) override {
+        double now = t * duration_;
+        for (auto& a : actions_) {
+            double d = a->duration();
+            a->update(d > 0 ? std::min(1.0, now / d) : 1.0);
+            if (done_)
+                return;
+        }
+    }
+
+private:
+    std::vector<ActionPtr> actions_;
+    std::vector<bool> over_;
+};
+
+} // namespace
+
+namespace detail {
+// The actions a timeline has started on other nodes and that are still alive.
+struct Crew {
+    std::vector<Action*> live;
+};
+} // namespace detail
+
+namespace {
+
+using detail::Crew;
+
+// An action a timeline started on another node: owned by that node, known to the timeline's crew
+// while it lives.
+class Tracked : public Action {
+public:
+    Tracked(std::unique_ptr<Action> inner, std::shared_ptr<Crew> crew)
+        : inner_(std::move(inner)), crew_(std::move(crew)) {
+        crew_->live.push_back(this);
+    }
+    ~Tracked() override { std::erase(crew_->live, this); }
+    Tracked(const Tracked&) = delete;
+    Tracked& operator=(const Tracked&) = delete;
+    void start(Node* target) override {
+        Action::start(target);
+        inner_->start(target);
+    }
+    void holdFirstFrame() override { inner_->holdFirstFrame(); }
+    void stop() override {
+        inner_->stop();
+        Action::stop();
+    }
+    double duration() const override { return inner_->duration(); }
+    double advance(double dt) override {
+        if (done_)
+            return -1;
+        double left = inner_->advance(dt);
+        if (left >= 0 || inner_->isDone())
+            done_ = true;
+        return left;
+    }
+
+private:
+    std::unique_ptr<Action> inner_;
+    std::shared_ptr<Crew> crew_;
+};
+
+// The step that starts an action on another node: it takes no time of the timeline, and the
+// action it starts gets the time left in this frame, held as the step itself would be held.
+class Launch : public FiniteTimeAction {
+public:
+    Launch(Node* node, Steps::Make make, std::shared_ptr<Crew> crew)
+        : FiniteTimeAction(0), node_(node->ref()), make_(std::move(make)), crew_(std::move(crew)) {}
+    bool isInstant() const override { return true; }
+    void start(Node* target) override {
+        FiniteTimeAction::start(target);
+        held_ = false;
+        fired_ = false;
+    }
+    void holdFirstFrame() override { held_ = true; }
+    double advance(double dt) override {
+        if (done_)
+            return -1;
+        fire(dt);
+        if (done_) // the started action's first call-back stopped the timeline
+            return -1;
+        done_ = true;
+        return dt;
+    }
+    // Under an easing wrapper the timeline runs by progress; the action starts with no time left.
+    void update(double) override { fire(0); }
+
+private:
+    void fire(double dt) {
+        if (fired_)
+            return;
+        fired_ = true;
+        Node* node = node_.get();
+        std::unique_ptr<Action> action = make_ ? make_() : nullptr;
+        if (!node || !action)
+            return;
+        Action* run = node->runAction(std::make_unique<Tracked>(std::move(action), crew_));
+        if (held_)
+            run->holdFirstFrame();
+        run->advance(dt);
+    }
+
+    NodeRef<Node> node_;
+    Steps::Make make_;
+    std::shared_ptr<Crew> crew_;
+    bool held_ = false;
+    bool fired_ = false;
+};
+
+// A timeline that started actions on other nodes: stopping it stops those still running.
+class Chain : public FiniteTimeAction {
+public:
+    Chain(ActionPtr steps, std::shared_ptr<Crew> crew)
+        : FiniteTimeAction(steps->duration()), steps_(std::move(steps)), crew_(std::move(crew)) {}
+    bool isInstant() const override { return steps_->isInstant(); }
+    void start(Node* target) override {
+        FiniteTimeAction::start(target);
+        steps_->start(target);
+    }
+    void holdFirstFrame() override { steps_->holdFirstFrame(); }
+    void stop() override {
+        steps_->stop();
+        // A copy: a stopped action may end others of the crew from its own stop.
+        for (Action* action : std::vector<Action*>(crew_->live))
+            if (std::find(crew_->live.begin(), crew_->live.end(), action) != crew_->live.end())
+                action->stop();
+        FiniteTimeAction::stop();
+    }
+    void stopAlone() override {
+        steps_->stop();
+        FiniteTimeAction::stop();
+    }
+    double advance(double dt) override {
+        if (done_)
+            return -1;
+        double left = steps_->advance(dt);
+        if (done_)
+            return -1;
+        if (left >= 0)
+            done_ = true;
+        return left;
+    }
+    void update(double t) override { steps_->update(t); }
+
+private:
+    ActionPtr steps_;
+    std::shared_ptr<Crew> crew_;
+};
+
 } // namespace
 
 void Action::start(Node* target) {
@@ -468,6 +668,9 @@ ActionPtr removeSelf() {
 ActionPtr sequence(std::vector<ActionPtr> steps) {
     return std::make_unique<Sequence>(std::move(steps));
 }
+ActionPtr together(std::vector<ActionPtr> actions) {
+    return std::make_unique<Together>(std::move(actions));
+}
 ActionPtr repeat(ActionPtr a, int times) {
     return std::make_unique<Repeat>(std::move(a), times);
 }
@@ -557,6 +760,8 @@ ActionPtr easeCubicInOut(ActionPtr a) {
     return std::make_unique<Ease>(std::move(a), easing::cubicInOut);
 }
 
+Steps::Steps() : crew_(std::make_shared<Crew>()) {}
+
 Steps& Steps::wait(double seconds) {
     steps_.push_back(delayTime(seconds));
     return *this;
@@ -569,8 +774,29 @@ Steps& Steps::step(ActionPtr action) {
     steps_.push_back(std::move(action));
     return *this;
 }
+Steps& Steps::on(Node* node, std::unique_ptr<Action> action) {
+    auto held = std::make_shared<std::unique_ptr<Action>>(std::move(action));
+    return on(node, [held]() -> std::unique_ptr<Action> {
+        assert(*held && "an action given as it is starts once; a loop needs a maker");
+        return std::move(*held);
+    });
+}
+Steps& Steps::on(Node* node, Make make) {
+    assert(node && "a step starts its action on a node");
+    steps_.push_back(std::make_unique<Launch>(node, std::move(make), crew_));
+    launches_ = true;
+    return *this;
+}
+Steps& Steps::together(std::initializer_list<Node*> nodes, const Make& make) {
+    for (Node* node : nodes)
+        on(node, make);
+    return *this;
+}
 ActionPtr Steps::build() {
-    return sequence(std::exchange(steps_, {}));
+    ActionPtr steps = sequence(std::exchange(steps_, {}));
+    if (!std::exchange(launches_, false))
+        return steps;
+    return std::make_unique<Chain>(std::move(steps), std::exchange(crew_, std::make_shared<Crew>()));
 }
 
 } // namespace hd

@@ -6,8 +6,10 @@
 // the scene order.
 //
 // The kit below is what every scene does, written once: nodes from a table of
-// rows, touch targets from a table tested in a fixed order, flat timelines, the
-// pulse, the completion, the selection sound and the bobbing pointing hand.
+// one-line rows, touch targets from a table tested in a fixed order and offered
+// and taken as a whole (ready, pulse and hand together), flat timelines, the
+// completion, the selection sound and the pointing hand. docs/scene-kit.md tells
+// how a scene is written on it.
 #pragma once
 
 #include "promo/loadAd.h"
@@ -18,6 +20,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,28 +40,105 @@ enum class StartState {
     FadedOut, // present but fully transparent until something fades it in
 };
 
-// One node of a scene's table. The name is the node's name for scripts and dumps.
+// One node of a scene's table, one line each:
+//   row(&toaster, "toaster", "MakingFood/braed/1.png").at(604, 172).z(3).hidden()
+// The name is the node's name for scripts and dumps; the field, where the scene keeps it, may be
+// null.
 struct NodeRow {
-    hd::Sprite** field = nullptr; // where the scene keeps it; may be null
+    NodeRow(hd::Sprite** field, std::string name, std::string picture)
+        : field(field), name(std::move(name)), picture(std::move(picture)) {}
+    // The old positional form; goes once every scene writes rows.
+    NodeRow(hd::Sprite** field, std::string name, std::string picture, hd::Sprite** parent,
+            hd::Vec2 position, int z = 0, StartState start = StartState::Shown,
+            hd::Vec2 anchor = {0.5f, 0.5f}, float scale = 1, float rotation = 0)
+        : field(field), name(std::move(name)), picture(std::move(picture)), parent(parent),
+          position(position), zOrder(z), start(start), anchorPoint(anchor), scaling(scale),
+          rotation(rotation) {}
+    NodeRow& at(float x, float y) { return at({x, y}); }
+    NodeRow& at(hd::Vec2 p) { return position = p, *this; }
+    NodeRow& z(int order) { return zOrder = order, *this; }
+    // A child of the node of an earlier row, instead of the scene's layer.
+    NodeRow& in(hd::Sprite** node) { return parent = node, *this; }
+    NodeRow& hidden() { return start = StartState::Hidden, *this; }
+    NodeRow& fadedOut() { return start = StartState::FadedOut, *this; }
+    NodeRow& anchor(float x, float y) { return anchorPoint = {x, y}, *this; }
+    NodeRow& scale(float s) { return scaling = s, *this; }
+    NodeRow& rotated(float degrees) { return rotation = degrees, *this; }
+
+    hd::Sprite** field;
     std::string name;
     std::string picture;
-    hd::Sprite** parent = nullptr; // a node of an earlier row; null: the scene's layer
+    hd::Sprite** parent = nullptr;
     hd::Vec2 position;
-    int z = 0;
+    int zOrder = 0;
     StartState start = StartState::Shown;
-    hd::Vec2 anchor{0.5f, 0.5f};
-    float scale = 1;
+    hd::Vec2 anchorPoint{0.5f, 0.5f};
+    float scaling = 1;
     float rotation = 0;
 };
+inline NodeRow row(hd::Sprite** field, std::string name, std::string picture) {
+    return {field, std::move(name), std::move(picture)};
+}
 
-// One touch target: a touch beginning inside the node's box runs the step while the ready flag is
-// up. A tap target lets the tests go on; a grab target ends them and claims the touch, so that
-// its moves reach onTouchMoved.
+// The hand that points at what the child should touch next. Parking takes it off the scene in
+// the one way the scene has set: hidden (the default), put at a place, or moved sideways off the
+// screen at the height it pointed at.
+class PointingHand {
+public:
+    // The hand's row of the scene's table: hidden at `at`, over the scene's pictures.
+    NodeRow row(hd::Vec2 at);
+    // Bobs forever, eased, by 15 units down and back up in `seconds` each; the bob adds to any
+    // placement, so the hand can be pointed and parked while it bobs.
+    void bob(double seconds);
+    // Swings forever about its one place by `reach` either way, pausing 0.1 s before each
+    // swing; such a hand only shows and hides.
+    void swing(hd::Vec2 reach);
+    // Parking puts the hand at a place.
+    void parkAt(hd::Vec2 away) { park_ = Park::At, away_ = away; }
+    // Parking moves the hand to x, at the height it last pointed at.
+    void parkSideways(float x) { park_ = Park::Sideways, away_ = {x, 0}; }
+    // Shows the hand pointing at a place (a swinging hand stays at its own).
+    void pointAt(hd::Vec2 where);
+    // Shows the hand where it stands.
+    void show();
+    // Takes the hand away.
+    void park();
+    hd::Sprite* sprite() const { return sprite_; }
+
+private:
+    enum class Park { Hide, At, Sideways };
+    hd::Sprite* sprite_ = nullptr;
+    hd::Vec2 rest_;
+    bool swings_ = false;
+    Park park_ = Park::Hide;
+    hd::Vec2 away_;
+};
+
+// One touch target: a touch beginning inside the node's box runs the step while the target is
+// offered. Offering starts the pulse and points the hand; taking stops the pulse node's actions
+// and parks the hand. A grab target ends the testing and claims the touch, so that its moves
+// reach onTouchMoved.
 struct TouchTarget {
+    hd::Node* node = nullptr;
+    std::function<void()> step;
+    hd::Node* pulse = nullptr;     // pulses while offered; null: nothing does
+    std::optional<hd::Vec2> hand;  // where the hand points while offered; none: it is left alone
+    bool grab = false;
+    bool offered = false;
+};
+
+// The old form of a target, with a flag of the scene's own; goes once every scene offers and takes.
+struct LegacyTarget {
     hd::Node* node = nullptr;
     bool* ready = nullptr;
     std::function<void()> step;
     bool grab = false;
+};
+
+// How many offered targets one touch may take.
+enum class TouchRule {
+    OneStep,    // the first offered target under the finger, and no other
+    EveryStep,  // every offered target under the finger, in table order
 };
 
 class ActivityScene : public hd::Layer {
@@ -99,8 +179,17 @@ protected:
     void addNodes(std::initializer_list<NodeRow> rows);
     // Adds one node of a table row and sets its field; returns it.
     hd::Sprite* addNode(const NodeRow& row);
-    // The touch targets, tested in this order on every touch; several taps may take one touch.
-    void setTouchTargets(std::vector<TouchTarget> targets) { targets_ = std::move(targets); }
+    // The touch targets, tested in this order on every touch; all start withdrawn.
+    void setTouchTargets(std::vector<TouchTarget> targets, TouchRule rule = TouchRule::OneStep);
+    void setTouchTargets(std::vector<LegacyTarget> targets) { legacy_ = std::move(targets); }
+    // Bobs a hand of the old form.
+    static void bobPointingHand(hd::Node* node, double seconds);
+    // Makes a target ready: it takes touches, its pulse starts and the hand points at it.
+    void offer(std::size_t target);
+    // Undoes an offer: no more touches, the pulse node's actions stop and the hand is parked.
+    void take(std::size_t target);
+    // Whether a target is offered.
+    bool offered(std::size_t target) const { return targets_.at(target).offered; }
 
     // The hint pulse on the next touch target.
     void pulse(hd::Node* node);
@@ -112,9 +201,6 @@ protected:
     static void fadedOut(hd::Node* node);
     // Runs a flat timeline on a node.
     static void runSteps(hd::Node* node, hd::Steps& steps);
-    // Bobs the pointing hand forever, eased, by 15 units down and back up in `seconds` each; the
-    // bob adds to any placement, so the hand can be parked and moved while it bobs.
-    static void bobPointingHand(hd::Node* hand, double seconds);
 
     loadAd music;
     hd::MenuItem* backItem = nullptr;
@@ -123,6 +209,7 @@ protected:
     hd::Menu* frameMenu = nullptr;
     hd::ParticleSystem* burstParticles = nullptr;
     hd::ParticleSystem* touchParticles = nullptr;
+    PointingHand hand;
 
 private:
     void addFrameMenu();
@@ -132,7 +219,7 @@ private:
     // A thing grabbed by a grab target: while its ready flag stays up, a lift (or a cancel) where
     // no touch could grab it again (over a frame button or off the screen) sends it back to the
     // last place it could be grabbed, or to where the drag began.
-    void beginDrag(hd::Node* thing, bool* ready);
+    void beginDrag(hd::Node* thing, const bool* ready);
     void noteDragPlace();
     void endDrag();
     bool canBeGrabbedAt(const hd::Node* thing) const;
@@ -141,8 +228,10 @@ private:
     std::vector<TouchTarget> targets_;
     struct Drag {
         hd::Node* thing = nullptr;
-        bool* ready = nullptr;
+        const bool* ready = nullptr;
         hd::Vec2 lastGood;
         bool held = false;
     } drag_;
+    TouchRule rule_ = TouchRule::OneStep;
+    std::vector<LegacyTarget> legacy_;
 };

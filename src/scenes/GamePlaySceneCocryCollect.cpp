@@ -33,7 +33,7 @@ void GamePlaySceneCocryCollect::buildContent() {
         {&basketFront1, "basketFront1", "Collecting/baskit/3.png", &basket, {93, 71}, 5},
         {&basketFront2, "basketFront2", "Collecting/baskit/4.png", &basket, {93, 71}, 6},
     });
-    std::vector<TouchTarget> targets;
+    std::vector<LegacyTarget> targets;
     for (int i = 0; i < kPieces; ++i) {
         std::string picture = "Collecting/" + std::to_string(i + 1) + ".png";
         // Appended: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.

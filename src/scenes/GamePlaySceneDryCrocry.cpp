@@ -133,7 +133,7 @@ void GamePlaySceneDryCrocry::buildContent() {
     bobPointingHand(pointingHand, 0.5);
 
     // At most one flag is up at a time, and each step clears its own before it starts.
-    std::vector<TouchTarget> targets;
+    std::vector<LegacyTarget> targets;
     // The whole basket takes the tap, not only the dish in it.
     for (int k = 0; k < kDishes; ++k)
         targets.push_back({basket, &pickReady[k], [this, k] { pick(k); }});

@@ -79,7 +79,7 @@ void GamePlayScenePuttingCabin::buildContent() {
 
     // While one of dishes 1 to 4 is offered, a tap anywhere on the basket takes it; the fifth
     // dish stands apart and only a tap on it takes it.
-    std::vector<TouchTarget> targets = {{cabinetDrawer, &drawerReady, [this] { openDrawer(); }}};
+    std::vector<LegacyTarget> targets = {{cabinetDrawer, &drawerReady, [this] { openDrawer(); }}};
     for (int i = 0; i < 3; ++i)
         targets.push_back({basket, &itemReady[i], [this, i] { dishIntoDrawer(i); }});
     targets.push_back({basket, &itemReady[3], [this] { dishFourToHand(); }});

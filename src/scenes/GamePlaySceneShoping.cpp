@@ -94,7 +94,7 @@ void GamePlaySceneShoping::buildContent() {
         hd::delayTime(0.1), hd::moveTo(0.4, {kHandPosition.x + kHandSwing, kHandPosition.y}))));
 
     // Every ready good under the finger is taken, so one touch may take two that overlap.
-    std::vector<TouchTarget> targets;
+    std::vector<LegacyTarget> targets;
     for (int i = 0; i < kGoods; ++i)
         targets.push_back({shelfItems[i], &shelfItemReady[i], [this, i] { takeShelfItem(i); }});
     targets.push_back({baby, &payReady, [this] { pay(); }});

@@ -88,7 +88,7 @@ void GamePlaySceneWashing::buildContent() {
 
     // Only the flags of the dish in hand are ever raised, and at most one flag at a time, so one
     // touch runs one step at most.
-    std::vector<TouchTarget> targets;
+    std::vector<LegacyTarget> targets;
     for (int k = 0; k < kDishes; ++k)
         targets.push_back({tableItems[k], &tableItemReady[k], [this] { takeDish(); }});
     targets.push_back({bottle, &bottleReady, [this] { pourLiquid(); }});

@@ -190,6 +190,8 @@ protected:
     void take(std::size_t target);
     // Whether a target is offered.
     bool offered(std::size_t target) const { return targets_.at(target).offered; }
+    // The node a target is touched on.
+    hd::Node* targetNode(std::size_t target) const { return targets_.at(target).node; }
 
     // The hint pulse on the next touch target.
     void pulse(hd::Node* node);

@@ -484,8 +484,9 @@ private:
     std::shared_ptr<Crew> crew_;
 };
 
-// The step that starts an action on another node: it takes no time of the timeline, and the
-// action it starts gets the time left in this frame, held as the step itself would be held.
+// The step that starts an action on another node: it takes no time of the timeline. The action
+// is started in the timeline's frame and, like any action started during the frame's action pass,
+// first advances in the next frame, wherever its node sits in the tree.
 class Launch : public FiniteTimeAction {
 public:
     Launch(Node* node, Steps::Make make, std::shared_ptr<Crew> crew)
@@ -493,41 +494,21 @@ public:
     bool isInstant() const override { return true; }
     void start(Node* target) override {
         FiniteTimeAction::start(target);
-        held_ = false;
         fired_ = false;
     }
-    void holdFirstFrame() override { held_ = true; }
-    double advance(double dt) override {
-        if (done_)
-            return -1;
-        fire(dt);
-        if (done_) // the started action's first call-back stopped the timeline
-            return -1;
-        done_ = true;
-        return dt;
-    }
-    // Under an easing wrapper the timeline runs by progress; the action starts with no time left.
-    void update(double) override { fire(0); }
-
-private:
-    void fire(double dt) {
-        if (fired_)
+    void update(double) override {
+        if (std::exchange(fired_, true))
             return;
-        fired_ = true;
         Node* node = node_.get();
         std::unique_ptr<Action> action = make_ ? make_() : nullptr;
-        if (!node || !action)
-            return;
-        Action* run = node->runAction(std::make_unique<Tracked>(std::move(action), crew_));
-        if (held_)
-            run->holdFirstFrame();
-        run->advance(dt);
+        if (node && action)
+            node->runAction(std::make_unique<Tracked>(std::move(action), crew_));
     }
 
+private:
     NodeRef<Node> node_;
     Steps::Make make_;
     std::shared_ptr<Crew> crew_;
-    bool held_ = false;
     bool fired_ = false;
 };
 

@@ -141,9 +141,10 @@ struct Crew;
 
 // A flat timeline written step by step ("wait 1, then this, wait 4.5, then that"). Its own steps
 // follow the sequence rules above. A step may also start an action on another node (on,
-// together): that action belongs to its node from then on, but it is started in the timeline's
-// frame by the time left over there, exactly as a step of the timeline would be (so it cannot
-// finish in that frame), the timeline goes straight on, and stopping the timeline stops it too.
+// together): the timeline goes straight on; the action is started in the timeline's frame (it
+// reads its node's state there) and first advances in the next frame, as any action started
+// during the frame's action pass; it belongs to its node from then on, and stopping the timeline
+// while it runs stops it too.
 class Steps {
 public:
     using Make = std::function<std::unique_ptr<Action>()>;

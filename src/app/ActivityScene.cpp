@@ -234,7 +234,7 @@ void ActivityScene::take(std::size_t index) {
     if (target.pulse)
         target.pulse->stopAllActions();
     if (target.hand)
-        hand.park();
+        hand.park(target.park);
 }
 
 void ActivityScene::addBurstParticles(int z) {
@@ -351,7 +351,11 @@ void PointingHand::show() {
     sprite_->setVisible(true);
 }
 
-void PointingHand::park() {
+void PointingHand::park(std::optional<hd::Vec2> at) {
+    if (at) {
+        sprite_->setPosition(*at);
+        return;
+    }
     switch (park_) {
     case Park::Hide:
         sprite_->setVisible(false);

@@ -101,8 +101,8 @@ public:
     void pointAt(hd::Vec2 where);
     // Shows the hand where it stands.
     void show();
-    // Takes the hand away.
-    void park();
+    // Takes the hand away: where parking puts it, or to a place of its own.
+    void park(std::optional<hd::Vec2> at = std::nullopt);
     hd::Sprite* sprite() const { return sprite_; }
 
 private:
@@ -123,6 +123,7 @@ struct TouchTarget {
     std::function<void()> step;
     hd::Node* pulse = nullptr;     // pulses while offered; null: nothing does
     std::optional<hd::Vec2> hand;  // where the hand points while offered; none: it is left alone
+    std::optional<hd::Vec2> park;  // where taking it parks the hand, if not where the hand parks
     bool grab = false;
     bool offered = false;
 };

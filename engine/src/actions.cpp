@@ -380,7 +380,8 @@ public:
             duration_ = std::max(duration_, a->duration());
     }
     bool isInstant() const override {
-        return std::all_of(actions_.begin(), actions_.end(), [](auto& a) { return a->isInstant(); });
+        return std::all_of(actions_.begin(), actions_.end(),
+                           [](auto& a) { return a->isInstant(); });
     }
     void start(Node* target) override {
         FiniteTimeAction::start(target);
@@ -777,7 +778,8 @@ ActionPtr Steps::build() {
     ActionPtr steps = sequence(std::exchange(steps_, {}));
     if (!std::exchange(launches_, false))
         return steps;
-    return std::make_unique<Chain>(std::move(steps), std::exchange(crew_, std::make_shared<Crew>()));
+    return std::make_unique<Chain>(std::move(steps),
+                                   std::exchange(crew_, std::make_shared<Crew>()));
 }
 
 } // namespace hd

@@ -137,19 +137,6 @@ bool ActivityScene::touchBegan(const hd::Touch& touch) {
         touchParticles->setPosition(touch.location);
         touchParticles->resetSystem();
     }
-    const std::vector<LegacyTarget> legacy = legacy_;
-    for (const LegacyTarget& target : legacy) {
-        if (!*target.ready)
-            continue;
-        hd::Node* space = target.node->parent() ? target.node->parent() : target.node;
-        if (!target.node->boundingBox().contains(space->convertToNodeSpace(touch.location)))
-            continue;
-        target.step();
-        if (target.grab) {
-            beginDrag(target.node, target.ready);
-            return true;
-        }
-    }
     // By index, as a step may offer or take targets of the table while it is being tested.
     for (std::size_t i = 0; i < targets_.size(); ++i) {
         const TouchTarget& target = targets_[i];
@@ -163,7 +150,7 @@ bool ActivityScene::touchBegan(const hd::Touch& touch) {
         std::function<void()> step = target.step;
         step();
         if (grab) {
-            beginDrag(targets_[i].node, &targets_[i].offered);
+            beginDrag(i);
             return true;
         }
         if (rule_ == TouchRule::OneStep)
@@ -172,19 +159,20 @@ bool ActivityScene::touchBegan(const hd::Touch& touch) {
     return onTouchBegan(touch);
 }
 
-void ActivityScene::beginDrag(hd::Node* thing, const bool* ready) {
+void ActivityScene::beginDrag(std::size_t target) {
+    hd::Node* thing = targets_.at(target).node;
     // Caught on its way back from a button: the place it was going to is still the one to go
     // back to.
     thing->stopActionsByTag(kReturnTag);
     if (drag_.thing != thing || canBeGrabbedAt(thing))
         drag_.lastGood = thing->position();
     drag_.thing = thing;
-    drag_.ready = ready;
+    drag_.target = target;
     drag_.held = true;
 }
 
 void ActivityScene::noteDragPlace() {
-    if (drag_.held && *drag_.ready && canBeGrabbedAt(drag_.thing))
+    if (drag_.held && offered(drag_.target) && canBeGrabbedAt(drag_.thing))
         drag_.lastGood = drag_.thing->position();
 }
 
@@ -192,7 +180,7 @@ void ActivityScene::endDrag() {
     if (!drag_.held)
         return;
     drag_.held = false;
-    if (!*drag_.ready || canBeGrabbedAt(drag_.thing))
+    if (!offered(drag_.target) || canBeGrabbedAt(drag_.thing))
         return;
     hd::Action* back =
         drag_.thing->runAction(hd::easeCubicOut(hd::moveTo(kReturnSeconds, drag_.lastGood)));
@@ -367,9 +355,4 @@ void PointingHand::park(std::optional<hd::Vec2> at) {
         sprite_->setPosition({away_.x, rest_.y});
         break;
     }
-}
-
-void ActivityScene::bobPointingHand(hd::Node* node, double seconds) {
-    node->runAction(hd::repeatForever(hd::easeExponentialInOut(
-        hd::sequence(hd::moveBy(seconds, {0, -15}), hd::moveBy(seconds, {0, 15})))));
 }

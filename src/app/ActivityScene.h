@@ -47,13 +47,6 @@ enum class StartState {
 struct NodeRow {
     NodeRow(hd::Sprite** field, std::string name, std::string picture)
         : field(field), name(std::move(name)), picture(std::move(picture)) {}
-    // The old positional form; goes once every scene writes rows.
-    NodeRow(hd::Sprite** field, std::string name, std::string picture, hd::Sprite** parent,
-            hd::Vec2 position, int z = 0, StartState start = StartState::Shown,
-            hd::Vec2 anchor = {0.5f, 0.5f}, float scale = 1, float rotation = 0)
-        : field(field), name(std::move(name)), picture(std::move(picture)), parent(parent),
-          position(position), zOrder(z), start(start), anchorPoint(anchor), scaling(scale),
-          rotation(rotation) {}
     NodeRow& at(float x, float y) { return at({x, y}); }
     NodeRow& at(hd::Vec2 p) { return position = p, *this; }
     NodeRow& z(int order) { return zOrder = order, *this; }
@@ -121,25 +114,17 @@ private:
 struct TouchTarget {
     hd::Node* node = nullptr;
     std::function<void()> step;
-    hd::Node* pulse = nullptr;     // pulses while offered; null: nothing does
-    std::optional<hd::Vec2> hand;  // where the hand points while offered; none: it is left alone
-    std::optional<hd::Vec2> park;  // where taking it parks the hand, if not where the hand parks
+    hd::Node* pulse = nullptr;    // pulses while offered; null: nothing does
+    std::optional<hd::Vec2> hand; // where the hand points while offered; none: it is left alone
+    std::optional<hd::Vec2> park; // where taking it parks the hand, if not where the hand parks
     bool grab = false;
     bool offered = false;
 };
 
-// The old form of a target, with a flag of the scene's own; goes once every scene offers and takes.
-struct LegacyTarget {
-    hd::Node* node = nullptr;
-    bool* ready = nullptr;
-    std::function<void()> step;
-    bool grab = false;
-};
-
 // How many offered targets one touch may take.
 enum class TouchRule {
-    OneStep,    // the first offered target under the finger, and no other
-    EveryStep,  // every offered target under the finger, in table order
+    OneStep,   // the first offered target under the finger, and no other
+    EveryStep, // every offered target under the finger, in table order
 };
 
 class ActivityScene : public hd::Layer {
@@ -182,9 +167,6 @@ protected:
     hd::Sprite* addNode(const NodeRow& row);
     // The touch targets, tested in this order on every touch; all start withdrawn.
     void setTouchTargets(std::vector<TouchTarget> targets, TouchRule rule = TouchRule::OneStep);
-    void setTouchTargets(std::vector<LegacyTarget> targets) { legacy_ = std::move(targets); }
-    // Bobs a hand of the old form.
-    static void bobPointingHand(hd::Node* node, double seconds);
     // Makes a target ready: it takes touches, its pulse starts and the hand points at it.
     void offer(std::size_t target);
     // Undoes an offer: no more touches, the pulse node's actions stop and the hand is parked.
@@ -219,10 +201,10 @@ private:
     void registerTouchListener();
     bool touchBegan(const hd::Touch& touch);
     bool isLastScene() const;
-    // A thing grabbed by a grab target: while its ready flag stays up, a lift (or a cancel) where
+    // A thing grabbed by a grab target: while its target stays offered, a lift (or a cancel) where
     // no touch could grab it again (over a frame button or off the screen) sends it back to the
     // last place it could be grabbed, or to where the drag began.
-    void beginDrag(hd::Node* thing, const bool* ready);
+    void beginDrag(std::size_t target);
     void noteDragPlace();
     void endDrag();
     bool canBeGrabbedAt(const hd::Node* thing) const;
@@ -231,10 +213,9 @@ private:
     std::vector<TouchTarget> targets_;
     struct Drag {
         hd::Node* thing = nullptr;
-        const bool* ready = nullptr;
+        std::size_t target = 0; // the grab target, offered while the thing may be dragged
         hd::Vec2 lastGood;
         bool held = false;
     } drag_;
     TouchRule rule_ = TouchRule::OneStep;
-    std::vector<LegacyTarget> legacy_;
 };

@@ -35,7 +35,11 @@ void GamePlaySceneCocryCollect::buildContent() {
         std::string index = std::string("[").append(std::to_string(i)).append("]");
         addNode(row(&sceneItems[i], "sceneItems" + index, picture).at(kSceneItemAt[i]).z(3));
         // Behind both basket fronts.
-        addNode(row(&basketItems[i], "basketItems" + index, picture).in(&basket).at(kBasketItemAt[i]).z(2).fadedOut());
+        addNode(row(&basketItems[i], "basketItems" + index, picture)
+                    .in(&basket)
+                    .at(kBasketItemAt[i])
+                    .z(2)
+                    .fadedOut());
         targets.push_back({.node = sceneItems[i], .step = [this, i] { pick(i); }});
     }
     // Every pickable piece under the finger is picked, so one touch may take two.

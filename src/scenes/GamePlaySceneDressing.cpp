@@ -15,7 +15,9 @@ struct CategoryDef {
 };
 const CategoryDef kCategoryDefs[] = {
     {"wall", "dress/wall/", {"sounds/11th-dressup-scene/speaking/wall.mp3"}},
-    {"sofa", "dress/sofa/", {"sounds/11th-dressup-scene/speaking/sofa.mp3", "sounds/dressup/flower.mp3"}},
+    {"sofa",
+     "dress/sofa/",
+     {"sounds/11th-dressup-scene/speaking/sofa.mp3", "sounds/dressup/flower.mp3"}},
     {"floor", "dress/floor/", {"sounds/11th-dressup-scene/speaking/floor.mp3"}},
     {"table", "dress/table/", {"sounds/11th-dressup-scene/speaking/table-cover.mp3"}},
 };
@@ -80,12 +82,14 @@ void GamePlaySceneDressing::buildContent() {
     for (int j = 0; j < kOptions; ++j) {
         for (int category : kRowOrder) {
             const CategoryDef& def = kCategoryDefs[category];
-            addNode(row(&thumbs[category][j], std::string(def.name) + "Thumbs[" + std::to_string(j) + "]",
+            addNode(row(&thumbs[category][j],
+                        std::string(def.name) + "Thumbs[" + std::to_string(j) + "]",
                         numbered(std::string(def.optionPrefix) + "t", j + 1))
                         .at(kGridAt[j])
                         .z(14)
                         .hidden());
-            targets.push_back({.node = thumbs[category][j], .step = [this, category, j] { choose(category, j); }});
+            targets.push_back({.node = thumbs[category][j],
+                               .step = [this, category, j] { choose(category, j); }});
         }
     }
     setTouchTargets(std::move(targets));
@@ -102,7 +106,8 @@ void GamePlaySceneDressing::choose(int category, int option) {
     completion();
     for (const char* line : kCategoryDefs[category].lines)
         music.playEffect(line, false);
-    music.changeTexture(roomPictures[category], numbered(kCategoryDefs[category].optionPrefix, option + 1));
+    music.changeTexture(roomPictures[category],
+                        numbered(kCategoryDefs[category].optionPrefix, option + 1));
     showThumbs(-1);
 }
 

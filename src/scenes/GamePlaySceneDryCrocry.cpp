@@ -116,11 +116,17 @@ void GamePlaySceneDryCrocry::buildContent() {
     std::vector<TouchTarget> targets;
     // The whole basket takes the tap, not only the dish in it.
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({.node = basket, .step = [this, k] { pick(k); }, .pulse = basketItems[k], .hand = kHandAtBasket});
+        targets.push_back({.node = basket,
+                           .step = [this, k] { pick(k); },
+                           .pulse = basketItems[k],
+                           .hand = kHandAtBasket});
     targets.push_back({.node = fan, .step = [this] { startFan(); }, .hand = kHandAtFan});
     targets.push_back({.node = fan, .step = [this] { stopFan(); }, .hand = kHandAtFan});
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({.node = wetItems[k], .step = [this, k] { sendAway(k); }, .pulse = wetItems[k], .hand = kHandAtDish});
+        targets.push_back({.node = wetItems[k],
+                           .step = [this, k] { sendAway(k); },
+                           .pulse = wetItems[k],
+                           .hand = kHandAtDish});
     // clang-format off
     targets.push_back({.node = toolButtons[0], .step = [this] {
         // Everything still sounding (the spoken prompt among it) stops before the tap's own
@@ -159,10 +165,16 @@ void GamePlaySceneDryCrocry::startAntWalk() {
     // Left to somewhere between x = 661 and 700, then mirrored off the right edge, then back at
     // the start: 16.8 s a round.
     hd::Steps walk;
-    walk.on(ant, [this] { return hd::moveTo(8, {700.0f - antDraw(40), ant->position().y}); })
+    walk.on(ant,
+            [this] {
+                return hd::moveTo(8, {700.0f - antDraw(40), ant->position().y});
+            })
         .wait(8.3)
         .then([this] { ant->setFlippedX(!ant->flippedX()); })
-        .on(ant, [this] { return hd::moveTo(8, {1100.0f + antDraw(10), ant->position().y}); })
+        .on(ant,
+            [this] {
+                return hd::moveTo(8, {1100.0f + antDraw(10), ant->position().y});
+            })
         .wait(8.5)
         .then([this] {
             ant->setFlippedX(!ant->flippedX());

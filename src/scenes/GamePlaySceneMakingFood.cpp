@@ -108,7 +108,8 @@ void GamePlaySceneMakingFood::onEnterTransitionDidFinish() {
 hd::Steps& GamePlaySceneMakingFood::shake(hd::Steps& steps, hd::Sprite* sprite) {
     const hd::Vec2 origin = sprite->position();
     for (std::size_t i = 0; i < std::size(kShake); ++i) {
-        steps.wait(kShake[i].pause).step(hd::moveTo(0.4, {origin.x + kShake[i].side * 8, origin.y}));
+        steps.wait(kShake[i].pause)
+            .step(hd::moveTo(0.4, {origin.x + kShake[i].side * 8, origin.y}));
         if (sprite != toaster)
             continue;
         // The bread sinks into the toaster while it shakes, and pops up before the last swing.

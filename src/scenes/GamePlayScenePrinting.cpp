@@ -95,7 +95,8 @@ void GamePlayScenePrinting::takeFloorPart(int index) {
     }
     steps.then([this] { completion(); })
         .wait(0.2)
-        .on(slideButton, hd::easeExponentialInOut(hd::moveTo(0.8, {100, slideButton->position().y})))
+        .on(slideButton,
+            hd::easeExponentialInOut(hd::moveTo(0.8, {100, slideButton->position().y})))
         .wait(0.9)
         .then([this] { offer(kSlideButton); });
     runSteps(floorTray[index], steps);
@@ -143,7 +144,8 @@ void GamePlayScenePrinting::printingRun() {
                               .on(outputTray, hd::moveTo(2.2, {199, 65}))
                               .wait(2.5)
                               .then([this] {
-                                  // Ends the printer's loop; the completion sound after it plays on.
+                                  // Ends the printer's loop; the completion sound after it plays
+                                  // on.
                                   music.stopAllEffect();
                                   completion();
                                   offer(kMachineFinal);
@@ -154,9 +156,7 @@ void GamePlayScenePrinting::finish() {
     playSelection();
     take(kMachineFinal);
     machine->stopAllActions();
-    runSteps(machine, hd::Steps()
-                          .wait(0.5)
-                          .then([this] { completion(); })
-                          .wait(0.3)
-                          .then([this] { pulse(nextItem); }));
+    runSteps(machine, hd::Steps().wait(0.5).then([this] { completion(); }).wait(0.3).then([this] {
+        pulse(nextItem);
+    }));
 }

@@ -34,7 +34,6 @@ constexpr hd::Vec2 kHandAtShelf{336, 425};
 // The hand is put away off the left edge.
 constexpr float kHandAway = -300;
 
-
 // The targets: the drawer, the five dishes, the ladder's button, the climb and the shelf.
 constexpr std::size_t kDrawer = 0, kDish = 1, kStairButton = 6, kClimb = 7, kShelf = 8;
 
@@ -100,10 +99,9 @@ void GamePlayScenePuttingCabin::openDrawer() {
     take(kDrawer);
     music.playEffect(kSounds + "draw open osunds.mp3", false);
     // The first dish comes without a burst: nothing is done yet.
-    runSteps(cabinetDrawer, hd::Steps()
-                                .wait(0.1)
-                                .step(hd::moveTo(0.4, kDrawerOpen))
-                                .then([this] { offer(kDish); }));
+    runSteps(cabinetDrawer, hd::Steps().wait(0.1).step(hd::moveTo(0.4, kDrawerOpen)).then([this] {
+        offer(kDish);
+    }));
 }
 
 hd::Sprite* GamePlayScenePuttingCabin::takeDish(int index) {
@@ -174,11 +172,11 @@ void GamePlayScenePuttingCabin::showLadder() {
     // rather than leaving it half off the edge.
     take(kStairButton);
     stairButton->setPosition(kStairButtonIn);
-    runSteps(stairs, hd::Steps()
-                         .step(hd::fadeIn(0.2))
-                         .then([this] { completion(); })
-                         .wait(0.5)
-                         .then([this] { offer(kClimb); }));
+    runSteps(
+        stairs,
+        hd::Steps().step(hd::fadeIn(0.2)).then([this] { completion(); }).wait(0.5).then([this] {
+            offer(kClimb);
+        }));
 }
 
 void GamePlayScenePuttingCabin::climb() {

@@ -58,8 +58,9 @@ void GamePlaySceneShoping::buildContent() {
     // Every offered good under the finger is taken, so one touch may take two that overlap.
     std::vector<TouchTarget> targets;
     for (int i = 0; i < kGoods; ++i)
-        targets.push_back(
-            {.node = shelfItems[i], .step = [this, i] { takeShelfItem(i); }, .pulse = shelfItems[i]});
+        targets.push_back({.node = shelfItems[i],
+                           .step = [this, i] { takeShelfItem(i); },
+                           .pulse = shelfItems[i]});
     targets.push_back({.node = baby, .step = [this] { pay(); }, .hand = kHandPosition});
     setTouchTargets(std::move(targets), TouchRule::EveryStep);
 }
@@ -84,7 +85,8 @@ void GamePlaySceneShoping::takeShelfItem(int index) {
     runSteps(shelfItems[index], hd::Steps()
                                     .step(hd::fadeOut(0.3))
                                     .then([this] {
-                                        music.playEffect("sounds/2nd-shoping/select-pots.mp3", false);
+                                        music.playEffect("sounds/2nd-shoping/select-pots.mp3",
+                                                         false);
                                         completion();
                                         ++state.goodsInTrolley;
                                     })

@@ -75,7 +75,8 @@ void GamePlaySceneTableClean::straightenPicture() {
                  .then([this] { offer(kBottleButton); }));
 }
 
-void GamePlaySceneTableClean::fetchTool(std::size_t button, hd::Sprite* tool, std::size_t toolTarget) {
+void GamePlaySceneTableClean::fetchTool(std::size_t button, hd::Sprite* tool,
+                                        std::size_t toolTarget) {
     playSelection();
     take(button);
     runSteps(targetNode(button), hd::Steps()

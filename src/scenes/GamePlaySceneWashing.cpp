@@ -63,7 +63,8 @@ void GamePlaySceneWashing::buildContent() {
 
     std::vector<TouchTarget> targets;
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({.node = tableItems[k], .step = [this] { takeDish(); }, .pulse = tableItems[k]});
+        targets.push_back(
+            {.node = tableItems[k], .step = [this] { takeDish(); }, .pulse = tableItems[k]});
     targets.push_back({.node = bottle, .step = [this] { pourLiquid(); }, .hand = kHandAtBottle});
     targets.push_back({.node = sink, .step = [this] { rinse(); }, .hand = kHandAtTap});
     for (int k = 0; k < kDishes; ++k)
@@ -83,8 +84,13 @@ void GamePlaySceneWashing::addDish(int k) {
                 .at(kTableItemAt[k])
                 .z(6));
     // Under the basket's front, which is drawn over it.
-    addNode(row(&basketItems[k], "basketItems" + index, clean).in(&basket).at(kBasketItemAt).z(3).fadedOut());
-    hd::Sprite* dish = addNode(row(&washItems[k], "washItems" + index, clean).at(kWashItemAt).z(9).hidden());
+    addNode(row(&basketItems[k], "basketItems" + index, clean)
+                .in(&basket)
+                .at(kBasketItemAt)
+                .z(3)
+                .fadedOut());
+    hd::Sprite* dish =
+        addNode(row(&washItems[k], "washItems" + index, clean).at(kWashItemAt).z(9).hidden());
     const hd::Vec2 centre{dish->contentSize().width / 2, dish->contentSize().height / 2};
     const std::string dust = "Washing/HandItem/hItemDust" + number + ".png";
     addNode(row(&dustOverlays[k], "dustOverlays" + index, dust).in(&washItems[k]).at(centre).z(2));
@@ -130,7 +136,8 @@ void GamePlaySceneWashing::pourLiquid() {
                          .wait(6.7)
                          .then([this] {
                              music.playEffect(kSounds + "speaking/sponge.mp3", false);
-                             music.playAnimation(babyLeftArm, 3, "Washing/baby/babyArmLeft", 0.9f, 5, false);
+                             music.playAnimation(babyLeftArm, 3, "Washing/baby/babyArmLeft", 0.9f,
+                                                 5, false);
                              music.playEffect(kSounds + "sponge.mp3", true);
                          })
                          .on(foamOverlays[k], hd::fadeIn(4))

@@ -72,58 +72,40 @@ void GamePlaySceneMakingFood::buildContent() {
     hand.swing({0, 15});
 }
 
+// The timelines below are tables of beats, one a line: how long after the last one, and what.
+// clang-format off
 void GamePlaySceneMakingFood::onEnterTransitionDidFinish() {
     ActivityScene::onEnterTransitionDidFinish();
     runSteps(this, hd::Steps()
-                       .wait(1)
-                       .then([this] {
-                           music.playAnimation(babyMouth, 3, "MakingFood/baby/", 0.2f, 20, false);
-                           music.playEffect(kSpeaking + "dear.mp3", false);
-                       })
-                       .on(speechPopup, hd::scaleTo(0.6, 1.0f))
-                       .wait(4.5)
-                       .on(speechPopup, hd::together(hd::scaleTo(0.6, 0.0f), hd::fadeOut(0.6)))
-                       .then([this] { babyMouth->stopAllActions(); })
-                       .wait(1)
-                       .then([this] { completion(); })
-                       .wait(1)
-                       .together({baby, babyEye, babyMouth}, [] { return hd::fadeOut(0.5); })
-                       .on(background, hd::tintTo(1, kBlack))
-                       .wait(1.4)
-                       .on(background, hd::tintTo(1, kWhite))
-                       .then([this] {
-                           babyEye->stopAllActions();
-                           babyEye->setVisible(false);
-                       })
-                       .wait(0.5)
-                       .then([this] { music.playEffect(kSpeaking + "toaster.mp3", false); })
-                       .wait(0.3)
-                       .then([this] {
-                           for (hd::Sprite* shown : {table, boiler, eggPlate})
-                               shown->setVisible(true);
-                           offer(kEggPlate);
-                       }));
+        .wait(1).then([this] { music.playAnimation(babyMouth, 3, "MakingFood/baby/", 0.2f, 20, false); })
+        .then([this] { music.playEffect(kSpeaking + "dear.mp3", false); }).on(speechPopup, hd::scaleTo(0.6, 1.0f))
+        .wait(4.5).on(speechPopup, hd::together(hd::scaleTo(0.6, 0.0f), hd::fadeOut(0.6)))
+        .then([this] { babyMouth->stopAllActions(); })
+        .wait(1).then([this] { completion(); })
+        .wait(1).together({baby, babyEye, babyMouth}, [] { return hd::fadeOut(0.5); })
+        .on(background, hd::tintTo(1, kBlack))
+        .wait(1.4).on(background, hd::tintTo(1, kWhite))
+        .then([this] { babyEye->stopAllActions(); babyEye->setVisible(false); })
+        .wait(0.5).then([this] { music.playEffect(kSpeaking + "toaster.mp3", false); })
+        .wait(0.3).then([this] {
+            for (hd::Sprite* shown : {table, boiler, eggPlate})
+                shown->setVisible(true);
+            offer(kEggPlate);
+        }));
 }
 
 hd::Steps& GamePlaySceneMakingFood::shake(hd::Steps& steps, hd::Sprite* sprite) {
     const hd::Vec2 origin = sprite->position();
+    hd::Sprite* bread = breadSlice;
     for (std::size_t i = 0; i < std::size(kShake); ++i) {
-        steps.wait(kShake[i].pause)
-            .step(hd::moveTo(0.4, {origin.x + kShake[i].side * 8, origin.y}));
-        if (sprite != toaster)
-            continue;
+        steps.wait(kShake[i].pause).step(hd::moveTo(0.4, {origin.x + kShake[i].side * 8, origin.y}));
         // The bread sinks into the toaster while it shakes, and pops up before the last swing.
-        hd::Sprite* bread = breadSlice;
-        if (i == 0)
-            steps.on(bread, [bread] {
-                return hd::moveTo(2, {bread->position().x, bread->position().y - 90});
+        if (sprite == toaster && i == 0)
+            steps.on(bread, [bread] { return hd::moveTo(2, {bread->position().x, bread->position().y - 90}); });
+        if (sprite == toaster && i == 6)
+            steps.then([this] { music.playEffect("sounds/3rd-A-egg-boils/toaster.mp3", false); }).on(bread, [bread] {
+                return hd::easeElasticInOut(hd::moveTo(0.4, {bread->position().x, bread->position().y + 90}), 0.3f);
             });
-        if (i == 6)
-            steps.then([this] { music.playEffect("sounds/3rd-A-egg-boils/toaster.mp3", false); })
-                .on(bread, [bread] {
-                    hd::Vec2 at = bread->position();
-                    return hd::easeElasticInOut(hd::moveTo(0.4, {at.x, at.y + 90}), 0.3f);
-                });
     }
     return steps.wait(0.5);
 }
@@ -132,13 +114,8 @@ void GamePlaySceneMakingFood::eggsIntoBoiler() {
     playSelection();
     take(kEggPlate);
     runSteps(eggPlate, hd::Steps()
-                           .wait(0.3)
-                           .together(boilerEgg, [] { return hd::fadeIn(0.1); })
-                           .wait(0.1)
-                           .then([this] {
-                               eggPlate->setTextureKeepRect("MakingFood/plate/plate.png");
-                               offer(kBoilerOn);
-                           }));
+        .wait(0.3).together(boilerEgg, [] { return hd::fadeIn(0.1); })
+        .wait(0.1).then([this] { eggPlate->setTextureKeepRect("MakingFood/plate/plate.png"); offer(kBoilerOn); }));
 }
 
 void GamePlaySceneMakingFood::boilerOn() {
@@ -164,33 +141,19 @@ void GamePlaySceneMakingFood::boilerOff() {
     take(kBoilerOff);
     boilerSwitch->setTextureKeepRect("MakingFood/boiler/off.png");
     runSteps(boiler, hd::Steps()
-                         .wait(1)
-                         .then([this] {
-                             for (hd::Sprite* egg : boilerEgg)
-                                 egg->setVisible(false);
-                             // The boiled eggs are back on the plate.
-                             eggPlate->setTextureKeepRect("MakingFood/boiler/plate.png");
-                         })
-                         .wait(1)
-                         .then([this] { completion(); })
-                         .wait(1.5)
-                         .on(eggPlate, hd::moveTo(0.7, {-500, eggPlate->position().y}))
-                         .wait(0.8)
-                         .on(boiler, hd::moveTo(0.7, {-500, boiler->position().y}))
-                         .wait(1)
-                         .together({background, table}, [] { return hd::tintTo(0.9, kBlack); })
-                         .wait(1)
-                         .together({background, table}, [] { return hd::tintTo(1, kWhite); })
-                         .wait(0.7)
-                         .then([this] {
-                             toaster->setVisible(true);
-                             toastPlate->setVisible(true);
-                         })
-                         .wait(0.5)
-                         .then([this] {
-                             music.playEffect(kSpeaking + "start.mp3", false);
-                             offer(kToasterOn);
-                         }));
+        .wait(1).then([this] {
+            for (hd::Sprite* egg : boilerEgg)
+                egg->setVisible(false);
+            // The boiled eggs are back on the plate.
+            eggPlate->setTextureKeepRect("MakingFood/boiler/plate.png");
+        })
+        .wait(1).then([this] { completion(); })
+        .wait(1.5).on(eggPlate, hd::moveTo(0.7, {-500, eggPlate->position().y}))
+        .wait(0.8).on(boiler, hd::moveTo(0.7, {-500, boiler->position().y}))
+        .wait(1).together({background, table}, [] { return hd::tintTo(0.9, kBlack); })
+        .wait(1).together({background, table}, [] { return hd::tintTo(1, kWhite); })
+        .wait(0.7).then([this] { toaster->setVisible(true); toastPlate->setVisible(true); })
+        .wait(0.5).then([this] { music.playEffect(kSpeaking + "start.mp3", false); offer(kToasterOn); }));
 }
 
 void GamePlaySceneMakingFood::toasterOn() {
@@ -206,12 +169,7 @@ void GamePlaySceneMakingFood::toasterOff() {
     take(kToasterOff);
     toasterSwitch->setTextureKeepRect("MakingFood/braed/off.png");
     runSteps(toaster, hd::Steps()
-                          .wait(0.5)
-                          .on(breadSlice, hd::fadeOut(0.3))
-                          .together(toastPieces, [] { return hd::fadeIn(0.2); })
-                          .wait(1)
-                          .then([this] {
-                              completion();
-                              pulse(nextItem);
-                          }));
+        .wait(0.5).on(breadSlice, hd::fadeOut(0.3)).together(toastPieces, [] { return hd::fadeIn(0.2); })
+        .wait(1).then([this] { completion(); pulse(nextItem); }));
 }
+// clang-format on

@@ -54,24 +54,18 @@ void GamePlaySceneWashing::buildContent() {
         row(&bottle, "bottle", w + "bottle.png").at(kBottleHome).z(20),
         row(&liquidDrop, "liquidDrop", w + "water-drop.png").at(kDropTop).z(11).hidden(),
     });
-    // clang-format on
     hand.bob(1.0);
     hand.parkAt(kHandAway);
     music.eyeBlink(babyEye, 0.07f);
     for (int k = 0; k < kDishes; ++k)
         addDish(k);
-
     std::vector<TouchTarget> targets;
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back(
-            {.node = tableItems[k], .step = [this] { takeDish(); }, .pulse = tableItems[k]});
+        targets.push_back({.node = tableItems[k], .step = [this] { takeDish(); }, .pulse = tableItems[k]});
     targets.push_back({.node = bottle, .step = [this] { pourLiquid(); }, .hand = kHandAtBottle});
     targets.push_back({.node = sink, .step = [this] { rinse(); }, .hand = kHandAtTap});
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({.node = washItems[k],
-                           .step = [this] { putAway(); },
-                           .pulse = washItems[k],
-                           .hand = kHandAtDish});
+        targets.push_back({.node = washItems[k], .step = [this] { putAway(); }, .pulse = washItems[k], .hand = kHandAtDish});
     setTouchTargets(std::move(targets));
 }
 
@@ -80,27 +74,16 @@ void GamePlaySceneWashing::addDish(int k) {
     // Appended: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
     const std::string index = std::string("[").append(std::to_string(k)).append("]");
     const std::string clean = "Washing/HandItem/hItem" + number + ".png";
-    addNode(row(&tableItems[k], "tableItems" + index, "Washing/tItem" + number + ".png")
-                .at(kTableItemAt[k])
-                .z(6));
+    addNode(row(&tableItems[k], "tableItems" + index, "Washing/tItem" + number + ".png").at(kTableItemAt[k]).z(6));
     // Under the basket's front, which is drawn over it.
-    addNode(row(&basketItems[k], "basketItems" + index, clean)
-                .in(&basket)
-                .at(kBasketItemAt)
-                .z(3)
-                .fadedOut());
-    hd::Sprite* dish =
-        addNode(row(&washItems[k], "washItems" + index, clean).at(kWashItemAt).z(9).hidden());
+    addNode(row(&basketItems[k], "basketItems" + index, clean).in(&basket).at(kBasketItemAt).z(3).fadedOut());
+    hd::Sprite* dish = addNode(row(&washItems[k], "washItems" + index, clean).at(kWashItemAt).z(9).hidden());
     const hd::Vec2 centre{dish->contentSize().width / 2, dish->contentSize().height / 2};
-    const std::string dust = "Washing/HandItem/hItemDust" + number + ".png";
-    addNode(row(&dustOverlays[k], "dustOverlays" + index, dust).in(&washItems[k]).at(centre).z(2));
-    addNode(row(&foamOverlays[k], "foamOverlays" + index, "Washing/animation/4.png")
-                .in(&washItems[k])
-                .at(centre)
-                .z(4)
-                .fadedOut());
+    addNode(row(&dustOverlays[k], "dustOverlays" + index, "Washing/HandItem/hItemDust" + number + ".png").in(&washItems[k]).at(centre).z(2));
+    addNode(row(&foamOverlays[k], "foamOverlays" + index, "Washing/animation/4.png").in(&washItems[k]).at(centre).z(4).fadedOut());
 }
 
+// The timelines are tables of beats, one a line: how long after the last one, and what.
 void GamePlaySceneWashing::onEnterTransitionDidFinish() {
     ActivityScene::onEnterTransitionDidFinish();
     music.playEffect(kSounds + "speaking/start.mp3", false);
@@ -112,16 +95,8 @@ void GamePlaySceneWashing::takeDish() {
     playSelection();
     take(kTableItem + k);
     runSteps(tableItems[k], hd::Steps()
-                                .step(hd::fadeOut(0.3))
-                                .then([this, k] {
-                                    washItems[k]->setVisible(true);
-                                    burstParticles->resetSystem();
-                                })
-                                .wait(0.5)
-                                .then([this] {
-                                    music.playEffect(kSounds + "speaking/liquid.mp3", false);
-                                    offer(kBottle);
-                                }));
+        .step(hd::fadeOut(0.3)).then([this, k] { washItems[k]->setVisible(true); burstParticles->resetSystem(); })
+        .wait(0.5).then([this] { music.playEffect(kSounds + "speaking/liquid.mp3", false); offer(kBottle); }));
 }
 
 void GamePlaySceneWashing::pourLiquid() {
@@ -131,49 +106,26 @@ void GamePlaySceneWashing::pourLiquid() {
     // The pouring runs beside this timeline; the scrubbing starts 6.9 s after the tap and ends
     // 4 s later.
     runSteps(bottle, hd::Steps()
-                         .wait(0.2)
-                         .on(bottle, shampooMovement())
-                         .wait(6.7)
-                         .then([this] {
-                             music.playEffect(kSounds + "speaking/sponge.mp3", false);
-                             music.playAnimation(babyLeftArm, 3, "Washing/baby/babyArmLeft", 0.9f,
-                                                 5, false);
-                             music.playEffect(kSounds + "sponge.mp3", true);
-                         })
-                         .on(foamOverlays[k], hd::fadeIn(4))
-                         .wait(4)
-                         .then([this] {
-                             music.stopAllEffect();
-                             babyLeftArm->stopAllActions();
-                             offer(kTap);
-                             music.playEffect(kSounds + "speaking/tab.mp3", false);
-                         })
-                         .on(dustOverlays[k], hd::fadeOut(0.2)));
+        .wait(0.2).on(bottle, shampooMovement())
+        .wait(6.7).then([this] { music.playEffect(kSounds + "speaking/sponge.mp3", false); })
+        .then([this] { music.playAnimation(babyLeftArm, 3, "Washing/baby/babyArmLeft", 0.9f, 5, false); })
+        .then([this] { music.playEffect(kSounds + "sponge.mp3", true); }).on(foamOverlays[k], hd::fadeIn(4))
+        .wait(4).then([this] { music.stopAllEffect(); babyLeftArm->stopAllActions(); offer(kTap); })
+        .then([this] { music.playEffect(kSounds + "speaking/tab.mp3", false); }).on(dustOverlays[k], hd::fadeOut(0.2)));
 }
 
 hd::ActionPtr GamePlaySceneWashing::shampooMovement() {
     // The fall belongs to the drop's own cycle, so it always ends before the drop goes back to the
     // mouth: every drop starts at the top. 0.8 s a drop, stopped after 4 s: five drops.
-    auto drip = hd::repeatForever(
-        hd::sequence(hd::place(kDropTop), hd::delayTime(0.1),
-                     hd::callFunc([this] { music.playEffect(kSounds + "drop-sound.mp3", false); }),
-                     hd::moveTo(0.7, kDropBottom)));
+    hd::Steps drip;
+    drip.step(hd::place(kDropTop)).wait(0.1).then([this] { music.playEffect(kSounds + "drop-sound.mp3", false); });
     return hd::Steps()
-        .wait(0.2)
-        .step(hd::moveTo(0.8, kBottleOverSink))
-        .step(hd::rotateTo(0.5, kBottleTilt))
-        .wait(0.1)
-        .then([this] { liquidDrop->setVisible(true); })
-        .on(liquidDrop, std::move(drip))
-        .wait(4)
-        .then([this] {
-            liquidDrop->setVisible(false);
-            liquidDrop->stopAllActions();
-        })
+        .wait(0.2).step(hd::moveTo(0.8, kBottleOverSink)).step(hd::rotateTo(0.5, kBottleTilt))
+        .wait(0.1).then([this] { liquidDrop->setVisible(true); })
+        .on(liquidDrop, hd::repeatForever(drip.step(hd::moveTo(0.7, kDropBottom)).build()))
+        .wait(4).then([this] { liquidDrop->setVisible(false); liquidDrop->stopAllActions(); })
         .step(hd::rotateTo(0.3, 0))
-        .wait(0.1)
-        .then([this] { completion(); })
-        .step(hd::moveTo(0.8, kBottleHome))
+        .wait(0.1).then([this] { completion(); }).step(hd::moveTo(0.8, kBottleHome))
         .build();
 }
 
@@ -189,15 +141,13 @@ void GamePlaySceneWashing::rinse() {
     waterGroup->setVisible(true);
     waterGroup->runAction(hd::fadeIn(1.5));
     runSteps(foamOverlays[k], hd::Steps()
-                                  .step(hd::fadeOut(3))
-                                  .then([this] {
-                                      music.stopAllEffect();
-                                      for (hd::Sprite* water : {water1, water2, waterGroup})
-                                          water->setVisible(false);
-                                      burstParticles->resetSystem();
-                                  })
-                                  .wait(0.3)
-                                  .then([this, k] { offer(kWashItem + k); }));
+        .step(hd::fadeOut(3)).then([this] {
+            music.stopAllEffect();
+            for (hd::Sprite* water : {water1, water2, waterGroup})
+                water->setVisible(false);
+            burstParticles->resetSystem();
+        })
+        .wait(0.3).then([this, k] { offer(kWashItem + k); }));
 }
 
 void GamePlaySceneWashing::putAway() {
@@ -205,11 +155,10 @@ void GamePlaySceneWashing::putAway() {
     playSelection();
     take(kWashItem + k);
     runSteps(washItems[k], hd::Steps()
-                               .step(hd::fadeOut(0.3))
-                               .on(basketItems[k], hd::fadeIn(0.2))
-                               .wait(0.6)
-                               .then([this] { nextDish(); }));
+        .step(hd::fadeOut(0.3)).on(basketItems[k], hd::fadeIn(0.2))
+        .wait(0.6).then([this] { nextDish(); }));
 }
+// clang-format on
 
 void GamePlaySceneWashing::nextDish() {
     // The dishes go strictly in order, so every later one is still to be washed.

@@ -55,24 +55,18 @@ void GamePlaySceneEating::buildContent() {
         {.node = glass, .step = [this] { juice(); }, .pulse = glass},
         {.node = teaCup, .step = [this] { tea(); }, .pulse = teaCup},
     });
-    // clang-format on
     music.eyeBlink(babyEye, 0.07f);
 }
 
+// The timelines are tables of beats, one a line: how long after the last one, and what.
 void GamePlaySceneEating::onEnterTransitionDidFinish() {
     ActivityScene::onEnterTransitionDidFinish();
     music.playEffect(kSounds + "speaking/start.mp3", false);
     runSteps(this, hd::Steps()
-                       .wait(0.5)
-                       .on(glass, slideTo(glass, 616, 0.7))
-                       .wait(1)
-                       .on(bowlPlate, slideTo(bowlPlate, 452, 0.7))
-                       .on(bowlFood, slideTo(bowlFood, 452, 0.7))
-                       .wait(1)
-                       .on(firstPlate, slideTo(firstPlate, 266, 0.7))
-                       .on(firstFood, slideTo(firstFood, 262, 0.7))
-                       .wait(1)
-                       .then([this] { offer(kSandwich); }));
+        .wait(0.5).on(glass, slideTo(glass, 616, 0.7))
+        .wait(1).on(bowlPlate, slideTo(bowlPlate, 452, 0.7)).on(bowlFood, slideTo(bowlFood, 452, 0.7))
+        .wait(1).on(firstPlate, slideTo(firstPlate, 266, 0.7)).on(firstFood, slideTo(firstFood, 262, 0.7))
+        .wait(1).then([this] { offer(kSandwich); }));
 }
 
 void GamePlaySceneEating::onTouchMoved(const hd::Touch& touch) {
@@ -92,17 +86,8 @@ void GamePlaySceneEating::bite() {
     music.playEffect(kSounds + "eat2.mp3", false);
     lipsMove(0.3f, 10);
     runSteps(firstFood, hd::Steps()
-                            .wait(1.6)
-                            .then([this] {
-                                music.playEffect(kSounds + "speaking/sandwitch.mp3", false);
-                                babyLip->stopAllActions();
-                            })
-                            .wait(0.3)
-                            .then([this] {
-                                completion();
-                                spoon->setVisible(true);
-                                offer(kSpoon);
-                            }));
+        .wait(1.6).then([this] { music.playEffect(kSounds + "speaking/sandwitch.mp3", false); babyLip->stopAllActions(); })
+        .wait(0.3).then([this] { completion(); spoon->setVisible(true); offer(kSpoon); }));
 }
 
 void GamePlaySceneEating::spoonful() {
@@ -110,97 +95,56 @@ void GamePlaySceneEating::spoonful() {
     take(kSpoon);
     spoon->setTextureKeepRect("Eating/2/spoon.png");
     runSteps(spoon, hd::Steps()
-                        .wait(0.5)
-                        .on(spoon, hd::moveTo(0.8, kSpoonAtLips))
-                        .wait(0.8)
-                        .then([this] {
-                            music.playEffect(kSounds + "eat1.mp3", false);
-                            lipsMove(0.3f, 5);
-                        })
-                        .wait(1.6)
-                        .then([this] {
-                            spoon->setTextureKeepRect("Eating/2/spoon1.png");
-                            babyLip->stopAllActions();
-                        })
-                        .on(spoon, hd::moveTo(0.6, kSpoonHome))
-                        .wait(0.7)
-                        .then([this] {
-                            if (state.spoonfuls < kSpoonfuls - 1) {
-                                ++state.spoonfuls;
-                                offer(kSpoon);
-                                music.playEffect(kSounds + "expression-9.mp3", false);
-                                return;
-                            }
-                            spoon->setVisible(false);
-                            bowlFood->runAction(hd::fadeOut(0.1));
-                            completion();
-                            offer(kGlass);
-                            music.playEffect(kSounds + "speaking/sweet.mp3", false);
-                        }));
+        .wait(0.5).on(spoon, hd::moveTo(0.8, kSpoonAtLips))
+        .wait(0.8).then([this] { music.playEffect(kSounds + "eat1.mp3", false); lipsMove(0.3f, 5); })
+        .wait(1.6).then([this] { spoon->setTextureKeepRect("Eating/2/spoon1.png"); babyLip->stopAllActions(); })
+        .on(spoon, hd::moveTo(0.6, kSpoonHome))
+        .wait(0.7).then([this] {
+            if (state.spoonfuls < kSpoonfuls - 1) {
+                ++state.spoonfuls;
+                offer(kSpoon);
+                music.playEffect(kSounds + "expression-9.mp3", false);
+                return;
+            }
+            spoon->setVisible(false);
+            bowlFood->runAction(hd::fadeOut(0.1));
+            completion();
+            offer(kGlass);
+            music.playEffect(kSounds + "speaking/sweet.mp3", false);
+        }));
 }
 
 void GamePlaySceneEating::juice() {
     playSelection();
     take(kGlass);
     runSteps(glass, hd::Steps()
-                        .step(hd::fadeOut(0.4))
-                        .on(glassAtMouth, hd::fadeIn(0.2))
-                        .then([this] {
-                            completion();
-                            music.playEffect(kSounds + "cocnut-jiuce.mp3", true);
-                            lipsMove(0.3f, 15);
-                        })
-                        .wait(3.5)
-                        .then([this] {
-                            // Ends the juice loop, and whatever else is still sounding with it.
-                            music.stopAllEffect();
-                            babyLip->stopAllActions();
-                            completion();
-                            music.playEffect(kSounds + "speaking/glass.mp3", false);
-                        })
-                        .on(glassAtMouth, slideTo(glassAtMouth, 1100, 0.5))
-                        .wait(1.3)
-                        .on(firstPlate, slideTo(firstPlate, kOffLeft, 0.5))
-                        .wait(0.9)
-                        .on(bowlPlate, slideTo(bowlPlate, kOffLeft, 0.5))
-                        .wait(1.3)
-                        .on(teaSet, slideTo(teaSet, 587, 0.6))
-                        .on(teaCup, slideTo(teaCup, 587, 0.6))
-                        .wait(0.9)
-                        .then([this] {
-                            music.playEffect(kSounds + "speaking/tea.mp3", false);
-                            offer(kTea);
-                        }));
+        .step(hd::fadeOut(0.4)).on(glassAtMouth, hd::fadeIn(0.2))
+        .then([this] { completion(); music.playEffect(kSounds + "cocnut-jiuce.mp3", true); lipsMove(0.3f, 15); })
+        // Ends the juice loop, and whatever else is still sounding with it.
+        .wait(3.5).then([this] { music.stopAllEffect(); babyLip->stopAllActions(); completion(); })
+        .then([this] { music.playEffect(kSounds + "speaking/glass.mp3", false); })
+        .on(glassAtMouth, slideTo(glassAtMouth, 1100, 0.5))
+        .wait(1.3).on(firstPlate, slideTo(firstPlate, kOffLeft, 0.5))
+        .wait(0.9).on(bowlPlate, slideTo(bowlPlate, kOffLeft, 0.5))
+        .wait(1.3).on(teaSet, slideTo(teaSet, 587, 0.6)).on(teaCup, slideTo(teaCup, 587, 0.6))
+        .wait(0.9).then([this] { music.playEffect(kSounds + "speaking/tea.mp3", false); offer(kTea); }));
 }
 
 void GamePlaySceneEating::tea() {
     playSelection();
     take(kTea);
     runSteps(teaCup, hd::Steps()
-                         .step(hd::fadeOut(0.3))
-                         .on(teaCupAtMouth, hd::fadeIn(0.2))
-                         .then([this] {
-                             teaContent->setVisible(true);
-                             completion();
-                             music.playEffect(kSounds + "tea-drink.mp3", true);
-                             lipsMove(0.4f, 15);
-                         })
-                         // The tea is drunk.
-                         .on(teaContent, hd::fadeOut(3.3))
-                         .wait(3.5)
-                         .then([this] {
-                             // Ends the drinking loop, and whatever else is still sounding.
-                             music.stopAllEffect();
-                             babyLip->stopAllActions();
-                         })
-                         .wait(0.5)
-                         .on(teaCupAtMouth, hd::moveTo(0.8, {1100, teaCupAtMouth->position().y}))
-                         .wait(1)
-                         .then([this] {
-                             completion();
-                             pulse(nextItem);
-                         }));
+        .step(hd::fadeOut(0.3)).on(teaCupAtMouth, hd::fadeIn(0.2))
+        .then([this] { teaContent->setVisible(true); completion(); })
+        .then([this] { music.playEffect(kSounds + "tea-drink.mp3", true); lipsMove(0.4f, 15); })
+        // The tea is drunk.
+        .on(teaContent, hd::fadeOut(3.3))
+        // Ends the drinking loop, and whatever else is still sounding.
+        .wait(3.5).then([this] { music.stopAllEffect(); babyLip->stopAllActions(); })
+        .wait(0.5).on(teaCupAtMouth, hd::moveTo(0.8, {1100, teaCupAtMouth->position().y}))
+        .wait(1).then([this] { completion(); pulse(nextItem); }));
 }
+// clang-format on
 
 void GamePlaySceneEating::lipsMove(float perPicture, int repeats) {
     music.playAnimation(babyLip, 3, "Eating/babyLip", perPicture, repeats, false);

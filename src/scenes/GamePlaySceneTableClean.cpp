@@ -55,6 +55,8 @@ void GamePlaySceneTableClean::buildContent() {
         hd::sequence(hd::delayTime(0.5), hd::show(), hd::delayTime(0.5), hd::hide())));
 }
 
+// The timelines are tables of beats, one a line: how long after the last one, and what.
+// clang-format off
 void GamePlaySceneTableClean::onEnterTransitionDidFinish() {
     ActivityScene::onEnterTransitionDidFinish();
     music.playEffect("sounds/4th-Scene/speaking/start.mp3", false);
@@ -67,26 +69,17 @@ void GamePlaySceneTableClean::onEnterTransitionDidFinish() {
 void GamePlaySceneTableClean::straightenPicture() {
     music.playEffect("sounds/4th-Scene/picture.mp3", false);
     take(kPicture);
-    runSteps(pictureFrame,
-             hd::Steps()
-                 .wait(0.5)
-                 .then([this] { pictureFrame->setTextureKeepRect("tableClean/frame-1.png"); })
-                 .wait(0.3)
-                 .then([this] { offer(kBottleButton); }));
+    runSteps(pictureFrame, hd::Steps()
+        .wait(0.5).then([this] { pictureFrame->setTextureKeepRect("tableClean/frame-1.png"); })
+        .wait(0.3).then([this] { offer(kBottleButton); }));
 }
 
-void GamePlaySceneTableClean::fetchTool(std::size_t button, hd::Sprite* tool,
-                                        std::size_t toolTarget) {
+void GamePlaySceneTableClean::fetchTool(std::size_t button, hd::Sprite* tool, std::size_t toolTarget) {
     playSelection();
     take(button);
     runSteps(targetNode(button), hd::Steps()
-                                     .wait(0.2)
-                                     .then([tool] { tool->setVisible(true); })
-                                     .wait(0.1)
-                                     .then([this, toolTarget] {
-                                         offer(toolTarget);
-                                         completion();
-                                     }));
+        .wait(0.2).then([tool] { tool->setVisible(true); })
+        .wait(0.1).then([this, toolTarget] { offer(toolTarget); completion(); }));
 }
 
 void GamePlaySceneTableClean::onTouchMoved(const hd::Touch& touch) {
@@ -108,10 +101,7 @@ void GamePlaySceneTableClean::sprayMove(hd::Vec2 point) {
     }
     take(kBottle);
     state.bottleHeld = false;
-    sendAway(bottle, [this] {
-        offer(kDusterButton);
-        completion();
-    });
+    sendAway(bottle, [this] { offer(kDusterButton); completion(); });
 }
 
 void GamePlaySceneTableClean::rubMove(hd::Vec2 point) {
@@ -132,16 +122,10 @@ void GamePlaySceneTableClean::rubMove(hd::Vec2 point) {
     // The last stains vanish in this very move; they stay in the tree, fully transparent.
     for (hd::Sprite* s : stain)
         s->setOpacity(0);
-    sendAway(duster, [this] {
-        pulse(nextItem);
-        completion();
-    });
+    sendAway(duster, [this] { pulse(nextItem); completion(); });
 }
 
 void GamePlaySceneTableClean::sendAway(hd::Sprite* tool, std::function<void()> next) {
-    runSteps(tool, hd::Steps()
-                       .wait(0.5)
-                       .step(hd::moveTo(0.9, {1300, tool->position().y}))
-                       .wait(1.3)
-                       .then(std::move(next)));
+    runSteps(tool, hd::Steps().wait(0.5).step(hd::moveTo(0.9, {1300, tool->position().y})).wait(1.3).then(std::move(next)));
 }
+// clang-format on

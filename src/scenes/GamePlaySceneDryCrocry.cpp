@@ -45,8 +45,17 @@ hd::ActionPtr slideToX(hd::Node* node, float x, double seconds) {
 
 // The targets: the five dishes in the basket, the fan on and off, the five dishes drying, the
 // three tool buttons and the hammer.
-constexpr std::size_t kPick = 0, kFanStart = 5, kFanStop = 6, kDry = 7, kWood = 12, kNail = 13,
-                      kHammerButton = 14, kHammer = 15;
+// The tool buttons' targets follow one another, and the hammer's comes last.
+constexpr std::size_t kPick = 0, kFanStart = 5, kFanStop = 6, kDry = 7, kWood = 12, kHammer = 15;
+
+// The tool buttons, each with what it says when tapped.
+struct Tool {
+    const char* button;
+    const char* speech;
+};
+constexpr Tool kTools[] = {{"woodButton", "sounds/8th-2Scene/speaking/wood.mp3"},
+                           {"nailButton", "sounds/8th-2Scene/speaking/nails.mp3"},
+                           {"hammerButton", "sounds/8th-2Scene/speaking/hammer.mp3"}};
 
 std::string indexed(const char* name, int i) {
     return std::string(name) + "[" + std::to_string(i) + "]";
@@ -84,24 +93,15 @@ void GamePlaySceneDryCrocry::buildContent() {
         row(&ant, "ant", d + "Ant.png").at(kAntStart).z(6),
         hand.row(kHandAtBasket),
     });
-    // clang-format on
     for (int k = 0; k < kDishes; ++k) {
         std::string picture = d + "Item" + std::to_string(k + 1) + ".png";
         addNode(row(&basketItems[k], indexed("basketItems", k), picture).at(kBasketAt).z(3));
         addNode(row(&wetItems[k], indexed("wetItems", k), picture).at(kDryingSpot).z(5).fadedOut());
         hd::Size dish = wetItems[k]->contentSize();
-        addNode(row(&dropOverlays[k], indexed("dropOverlays", k), d + "drops.png")
-                    .in(&wetItems[k])
-                    .at(dish.width / 2, dish.height / 2)
-                    .z(1)
-                    .fadedOut());
+        addNode(row(&dropOverlays[k], indexed("dropOverlays", k), d + "drops.png").in(&wetItems[k]).at(dish.width / 2, dish.height / 2).z(1).fadedOut());
     }
-    const char* toolButtonNames[] = {"woodButton", "nailButton", "hammerButton"};
     for (int i = 0; i < 3; ++i)
-        addNode(row(&toolButtons[i], toolButtonNames[i], d + "btn_" + std::to_string(i) + ".png")
-                    .at(kToolButtonPositions[i])
-                    .z(15));
-
+        addNode(row(&toolButtons[i], kTools[i].button, d + "btn_" + std::to_string(i) + ".png").at(kToolButtonPositions[i]).z(15));
     music.eyeBlink(babyEye, 0.07f);
     for (hd::Sprite* wave : waves)
         wave->setScaleX(0);
@@ -116,39 +116,17 @@ void GamePlaySceneDryCrocry::buildContent() {
     std::vector<TouchTarget> targets;
     // The whole basket takes the tap, not only the dish in it.
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({.node = basket,
-                           .step = [this, k] { pick(k); },
-                           .pulse = basketItems[k],
-                           .hand = kHandAtBasket});
+        targets.push_back({.node = basket, .step = [this, k] { pick(k); }, .pulse = basketItems[k], .hand = kHandAtBasket});
     targets.push_back({.node = fan, .step = [this] { startFan(); }, .hand = kHandAtFan});
     targets.push_back({.node = fan, .step = [this] { stopFan(); }, .hand = kHandAtFan});
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({.node = wetItems[k],
-                           .step = [this, k] { sendAway(k); },
-                           .pulse = wetItems[k],
-                           .hand = kHandAtDish});
-    // clang-format off
-    targets.push_back({.node = toolButtons[0], .step = [this] {
-        // Everything still sounding (the spoken prompt among it) stops before the tap's own
-        // sound, so the tap is heard.
-        music.stopAllEffect();
-        playSelection();
-        ant->setVisible(false);
-        useToolButton(kWood, "sounds/8th-2Scene/speaking/wood.mp3", wood, kNail);
-    }, .pulse = toolButtons[0]});
-    targets.push_back({.node = toolButtons[1], .step = [this] {
-        playSelection();
-        useToolButton(kNail, "sounds/8th-2Scene/speaking/nails.mp3", nail, kHammerButton);
-    }, .pulse = toolButtons[1]});
-    targets.push_back({.node = toolButtons[2], .step = [this] {
-        playSelection();
-        state.hammerHits = 0;
-        useToolButton(kHammerButton, "sounds/8th-2Scene/speaking/hammer.mp3", hammer, kHammer);
-    }, .pulse = toolButtons[2]});
-    // clang-format on
+        targets.push_back({.node = wetItems[k], .step = [this, k] { sendAway(k); }, .pulse = wetItems[k], .hand = kHandAtDish});
+    for (int i = 0; i < 3; ++i)
+        targets.push_back({.node = toolButtons[i], .step = [this, i] { useToolButton(i); }, .pulse = toolButtons[i]});
     targets.push_back({.node = hammer, .step = [this] { hit(); }, .pulse = hammer});
     setTouchTargets(std::move(targets));
 }
+// clang-format on
 
 void GamePlaySceneDryCrocry::startWaveCycle(hd::Sprite* wave, double hold) {
     // The growth is a step of the loop itself, so it is over before the snap back that closes
@@ -161,25 +139,16 @@ void GamePlaySceneDryCrocry::startWaveCycle(hd::Sprite* wave, double hold) {
     wave->runAction(hd::repeatForever(cycle.build()));
 }
 
+// The timelines are tables of beats, one a line: how long after the last one, and what.
+// clang-format off
 void GamePlaySceneDryCrocry::startAntWalk() {
     // Left to somewhere between x = 661 and 700, then mirrored off the right edge, then back at
     // the start: 16.8 s a round.
     hd::Steps walk;
-    walk.on(ant,
-            [this] {
-                return hd::moveTo(8, {700.0f - antDraw(40), ant->position().y});
-            })
-        .wait(8.3)
-        .then([this] { ant->setFlippedX(!ant->flippedX()); })
-        .on(ant,
-            [this] {
-                return hd::moveTo(8, {1100.0f + antDraw(10), ant->position().y});
-            })
-        .wait(8.5)
-        .then([this] {
-            ant->setFlippedX(!ant->flippedX());
-            ant->setPosition(kAntStart);
-        });
+    walk.on(ant, [this] { return hd::moveTo(8, {700.0f - antDraw(40), ant->position().y}); })
+        .wait(8.3).then([this] { ant->setFlippedX(!ant->flippedX()); })
+        .on(ant, [this] { return hd::moveTo(8, {1100.0f + antDraw(10), ant->position().y}); })
+        .wait(8.5).then([this] { ant->setFlippedX(!ant->flippedX()); ant->setPosition(kAntStart); });
     ant->runAction(hd::repeatForever(walk.build()));
 }
 
@@ -197,34 +166,20 @@ void GamePlaySceneDryCrocry::pick(int k) {
     music.playEffect("sounds/8th-Scene/pick-dishes.mp3", false);
     take(kPick + k);
     runSteps(basketItems[k], hd::Steps()
-                                 .wait(0.1)
-                                 .step(along(1, kToFanPath))
-                                 .on(wetItems[k], hd::fadeIn(0.1))
-                                 .on(dropOverlays[k], hd::fadeIn(0.1))
-                                 .on(basketItems[k], hd::fadeOut(0.13))
-                                 .wait(0.5)
-                                 .then([this] {
-                                     burstParticles->resetSystem();
-                                     offer(kFanStart);
-                                 }));
+        .wait(0.1).step(along(1, kToFanPath))
+        .on(wetItems[k], hd::fadeIn(0.1)).on(dropOverlays[k], hd::fadeIn(0.1)).on(basketItems[k], hd::fadeOut(0.13))
+        .wait(0.5).then([this] { burstParticles->resetSystem(); offer(kFanStart); }));
 }
 
 void GamePlaySceneDryCrocry::startFan() {
     const int k = state.currentItem;
     playSelection();
     take(kFanStart);
+    // The waves show at whatever point of their cycle they have reached.
     runSteps(fan, hd::Steps()
-                      .wait(0.4)
-                      .then([this] {
-                          music.playEffect(kDryer, false);
-                          // The waves show at whatever point of their cycle they have reached.
-                          for (hd::Sprite* wave : waves)
-                              wave->setVisible(true);
-                      })
-                      .on(fanBlades, hd::repeatForever(hd::rotateBy(0.2, 360)))
-                      .on(dropOverlays[k], hd::fadeOut(3))
-                      .wait(3.8)
-                      .then([this] { offer(kFanStop); }));
+        .wait(0.4).then([this] { music.playEffect(kDryer, false); for (hd::Sprite* wave : waves) wave->setVisible(true); })
+        .on(fanBlades, hd::repeatForever(hd::rotateBy(0.2, 360))).on(dropOverlays[k], hd::fadeOut(3))
+        .wait(3.8).then([this] { offer(kFanStop); }));
 }
 
 void GamePlaySceneDryCrocry::stopFan() {
@@ -236,100 +191,79 @@ void GamePlaySceneDryCrocry::stopFan() {
     for (hd::Sprite* wave : waves)
         wave->setVisible(false);
     runSteps(fan, hd::Steps()
-                      .wait(0.4)
-                      .then([this] { burstParticles->resetSystem(); })
-                      .wait(0.3)
-                      .then([this, k] {
-                          music.playEffect("sounds/8th-Scene/exression-7.mp3", false);
-                          offer(kDry + k);
-                      }));
+        .wait(0.4).then([this] { burstParticles->resetSystem(); })
+        .wait(0.3).then([this, k] { music.playEffect("sounds/8th-Scene/exression-7.mp3", false); offer(kDry + k); }));
 }
 
 void GamePlaySceneDryCrocry::sendAway(int k) {
     playSelection();
     take(kDry + k);
+    // Dishes are dried strictly in order: the next one, or the repair once the fifth is dry.
     runSteps(wetItems[k], hd::Steps()
-                              .step(along(1.2, kAwayPath))
-                              .then([this] { burstParticles->resetSystem(); })
-                              .wait(0.3)
-                              .then([this] {
-                                  // Dishes are dried strictly in order: the next one, or the
-                                  // repair once the fifth is dry.
-                                  if (state.currentItem + 1 < kDishes)
-                                      offer(kPick + ++state.currentItem);
-                                  else
-                                      changeToRepair();
-                              }));
+        .step(along(1.2, kAwayPath)).then([this] { burstParticles->resetSystem(); })
+        .wait(0.3).then([this] {
+            if (state.currentItem + 1 < kDishes)
+                offer(kPick + ++state.currentItem);
+            else
+                changeToRepair();
+        }));
 }
 
 void GamePlaySceneDryCrocry::changeToRepair() {
     hand.park();
     burstParticles->resetSystem();
     runSteps(fan, hd::Steps()
-                      .wait(0.5)
-                      .on(fan, slideToX(fan, 1300, 0.6))
-                      .then([this] { basketFront->setVisible(false); })
-                      .wait(0.8)
-                      .on(basket, slideToX(basket, -600, 0.6))
-                      .on(basketFront, slideToX(basketFront, -600, 0.6))
-                      .wait(1)
-                      .on(toolButtons[0], slideToX(toolButtons[0], kToolButtonsX, 0.5))
-                      .wait(0.3)
-                      .on(toolButtons[1], slideToX(toolButtons[1], kToolButtonsX, 0.5))
-                      .wait(0.3)
-                      .on(toolButtons[2], slideToX(toolButtons[2], kToolButtonsX, 0.5))
-                      .wait(0.6)
-                      .then([this] {
-                          music.playEffect("sounds/8th-2Scene/speaking/start.mp3", false);
-                          offer(kWood);
-                      }));
+        .wait(0.5).on(fan, slideToX(fan, 1300, 0.6)).then([this] { basketFront->setVisible(false); })
+        .wait(0.8).on(basket, slideToX(basket, -600, 0.6)).on(basketFront, slideToX(basketFront, -600, 0.6))
+        .wait(1).on(toolButtons[0], slideToX(toolButtons[0], kToolButtonsX, 0.5))
+        .wait(0.3).on(toolButtons[1], slideToX(toolButtons[1], kToolButtonsX, 0.5))
+        .wait(0.3).on(toolButtons[2], slideToX(toolButtons[2], kToolButtonsX, 0.5))
+        .wait(0.6).then([this] { music.playEffect("sounds/8th-2Scene/speaking/start.mp3", false); offer(kWood); }));
 }
 
-void GamePlaySceneDryCrocry::useToolButton(std::size_t button, const char* speech, hd::Sprite* tool,
-                                           std::size_t next) {
-    take(button);
-    runSteps(targetNode(button), hd::Steps()
-                                     .wait(0.2)
-                                     .then([this, speech, tool] {
-                                         music.playEffect(speech, false);
-                                         tool->setVisible(true);
-                                     })
-                                     .wait(0.2)
-                                     .then([this] { burstParticles->resetSystem(); })
-                                     .wait(0.2)
-                                     .then([this, next] { offer(next); }));
+void GamePlaySceneDryCrocry::useToolButton(int i) {
+    // Everything still sounding (the spoken prompt among it) stops before the wood button's own
+    // sound, so the tap is heard.
+    if (i == 0)
+        music.stopAllEffect();
+    playSelection();
+    if (i == 0)
+        ant->setVisible(false);
+    state.hammerHits = 0;
+    take(kWood + i);
+    const Tool& tool = kTools[i];
+    hd::Sprite* shown = i == 0 ? wood : i == 1 ? nail : hammer;
+    runSteps(toolButtons[i], hd::Steps()
+        .wait(0.2).then([this, &tool, shown] { music.playEffect(tool.speech, false); shown->setVisible(true); })
+        .wait(0.2).then([this] { burstParticles->resetSystem(); })
+        .wait(0.2).then([this, i] { offer(kWood + i + 1); }));
 }
 
 void GamePlaySceneDryCrocry::hit() {
     playSelection();
     take(kHammer);
     runSteps(hammer, hd::Steps()
-                         .wait(0.2)
-                         .then([this] {
-                             music.playEffect("sounds/8th-2Scene/Hammer Sounds.mp3", false);
-                             hammer->setVisible(false);
-                             hammerStrike->setVisible(true);
-                             // Anchored at its tip, the nail gets shorter from the head down.
-                             nail->setScaleX(1);
-                             nail->setScaleY(nail->scaleY() - 0.2f);
-                         })
-                         .wait(0.2)
-                         .then([this] {
-                             hammer->setVisible(true);
-                             hammerStrike->setVisible(false);
-                         })
-                         .wait(0.2)
-                         .then([this] {
-                             if (state.hammerHits <= 2) {
-                                 offer(kHammer);
-                                 ++state.hammerHits;
-                                 return;
-                             }
-                             // The fourth hit drives the nail home.
-                             nail->setScaleX(1);
-                             nail->setScaleY(0.05f);
-                             hammer->runAction(slideToX(hammer, 1400, 0.5));
-                             burstParticles->resetSystem();
-                             pulse(nextItem);
-                         }));
+        .wait(0.2).then([this] {
+            music.playEffect("sounds/8th-2Scene/Hammer Sounds.mp3", false);
+            hammer->setVisible(false);
+            hammerStrike->setVisible(true);
+            // Anchored at its tip, the nail gets shorter from the head down.
+            nail->setScaleX(1);
+            nail->setScaleY(nail->scaleY() - 0.2f);
+        })
+        .wait(0.2).then([this] { hammer->setVisible(true); hammerStrike->setVisible(false); })
+        .wait(0.2).then([this] {
+            if (state.hammerHits <= 2) {
+                offer(kHammer);
+                ++state.hammerHits;
+                return;
+            }
+            // The fourth hit drives the nail home.
+            nail->setScaleX(1);
+            nail->setScaleY(0.05f);
+            hammer->runAction(slideToX(hammer, 1400, 0.5));
+            burstParticles->resetSystem();
+            pulse(nextItem);
+        }));
 }
+// clang-format on

@@ -33,9 +33,9 @@ private:
     void stopFan();
     void sendAway(int k);
     void changeToRepair();
-    // A tool button's tap after its selection sound: speak, show the tool, burst, then offer the
-    // next target.
-    void useToolButton(std::size_t button, const char* speech, hd::Sprite* tool, std::size_t next);
+    // A tool button's tap (wood, nail, hammer): speak, show the tool, burst, then offer the next
+    // target.
+    void useToolButton(int i);
     void hit();
 
     struct State {

@@ -60,20 +60,14 @@ void GamePlayScenePuttingCabin::buildContent() {
         row(&stairButton, "stairButton", p + "stair-button.png").at(-300, 366).z(6),
         row(&cabinetDrawer, "cabinetDrawer", p + "cabinClose.png").at(kDrawerClosed).z(4),
     });
-    // clang-format on
     // Between the basket's back and front, so dishes 1 to 4 stand inside it.
     for (int i = 0; i < kDishes; ++i)
-        addNode(row(&cabinItems[i], "cabinItems[" + std::to_string(i) + "]",
-                    p + "item" + std::to_string(i + 1) + ".png")
-                    .at(cabinItemPositions[i])
-                    .z(2));
+        addNode(row(&cabinItems[i], "cabinItems[" + std::to_string(i) + "]", p + "item" + std::to_string(i + 1) + ".png").at(cabinItemPositions[i]).z(2));
     hand.bob(0.8);
     // The hand is put away off the left edge, at the height it pointed at.
     hand.parkSideways(kHandAway);
-
     // While one of dishes 1 to 4 is offered, a tap anywhere on the basket takes it; the fifth
     // dish stands apart and only a tap on it takes it.
-    // clang-format off
     setTouchTargets({
         {.node = cabinetDrawer, .step = [this] { openDrawer(); }, .pulse = cabinetDrawer, .hand = kHandAtDrawer},
         {.node = basket, .step = [this] { dishIntoDrawer(0); }, .pulse = cabinItems[0], .hand = kHandAtBasket},
@@ -86,9 +80,9 @@ void GamePlayScenePuttingCabin::buildContent() {
         {.node = girl, .step = [this] { climb(); }, .hand = kHandAtGirl},
         {.node = girl, .step = [this] { placeAndDrop(); }, .hand = kHandAtShelf, .park = hd::Vec2{kHandAway, kHandAtGirl.y}},
     });
-    // clang-format on
 }
 
+// The timelines are tables of beats, one a line: how long after the last one, and what.
 void GamePlayScenePuttingCabin::onEnterTransitionDidFinish() {
     ActivityScene::onEnterTransitionDidFinish();
     music.playEffect(kSounds + "speaking/start.mp3", false);
@@ -99,9 +93,7 @@ void GamePlayScenePuttingCabin::openDrawer() {
     take(kDrawer);
     music.playEffect(kSounds + "draw open osunds.mp3", false);
     // The first dish comes without a burst: nothing is done yet.
-    runSteps(cabinetDrawer, hd::Steps().wait(0.1).step(hd::moveTo(0.4, kDrawerOpen)).then([this] {
-        offer(kDish);
-    }));
+    runSteps(cabinetDrawer, hd::Steps().wait(0.1).step(hd::moveTo(0.4, kDrawerOpen)).then([this] { offer(kDish); }));
 }
 
 hd::Sprite* GamePlayScenePuttingCabin::takeDish(int index) {
@@ -112,58 +104,36 @@ hd::Sprite* GamePlayScenePuttingCabin::takeDish(int index) {
 
 void GamePlayScenePuttingCabin::dishIntoDrawer(int index) {
     hd::Sprite* dish = takeDish(index);
+    // It drops behind the drawer's front, which is drawn above it.
     runSteps(dish, hd::Steps()
-                       .wait(0.2)
-                       .then([this, dish] {
-                           music.playEffect(kSounds + "put-in draw.mp3", false);
-                           // It drops behind the drawer's front, which is drawn above it.
-                           dish->setPosition(kDropFrom);
-                       })
-                       .on(dish, hd::moveTo(0.7, kDropTo))
-                       .wait(0.5)
-                       .on(dish, hd::fadeOut(0.2))
-                       .wait(0.5)
-                       .then([this, index] {
-                           if (index == 2)
-                               cabinetDrawer->setPosition(kDrawerClosed);
-                           completion();
-                           offer(kDish + index + 1);
-                       }));
+        .wait(0.2).then([this, dish] { music.playEffect(kSounds + "put-in draw.mp3", false); dish->setPosition(kDropFrom); })
+        .on(dish, hd::moveTo(0.7, kDropTo))
+        .wait(0.5).on(dish, hd::fadeOut(0.2))
+        .wait(0.5).then([this, index] {
+            if (index == 2)
+                cabinetDrawer->setPosition(kDrawerClosed);
+            completion();
+            offer(kDish + index + 1);
+        }));
 }
 
 void GamePlayScenePuttingCabin::dishFourToHand() {
     hd::Sprite* dish = takeDish(3);
+    // Gone from the basket in this very frame, not one later; then on its place on the high
+    // shelf, where it shows again at the end.
     runSteps(dish, hd::Steps()
-                       .wait(0.2)
-                       // Gone from the basket in this very frame, not one later.
-                       .then([dish] { dish->setOpacity(0); })
-                       .on(heldItem4, hd::fadeIn(0.2))
-                       .wait(0.1)
-                       .then([this, dish] {
-                           // Its place on the high shelf, where it shows again at the end.
-                           dish->setPosition(kHighShelf);
-                           dish->setScale(kShelfScale);
-                           music.playEffect(kSounds + "expression-whne -water-drop.mp3", false);
-                       })
-                       .wait(0.1)
-                       .then([this] {
-                           completion();
-                           offer(kDish + 4);
-                       }));
+        .wait(0.2).then([dish] { dish->setOpacity(0); }).on(heldItem4, hd::fadeIn(0.2))
+        .wait(0.1).then([dish] { dish->setPosition(kHighShelf); dish->setScale(kShelfScale); })
+        .then([this] { music.playEffect(kSounds + "expression-whne -water-drop.mp3", false); })
+        .wait(0.1).then([this] { completion(); offer(kDish + 4); }));
 }
 
 void GamePlayScenePuttingCabin::dishFiveToHand() {
     hd::Sprite* dish = takeDish(4);
     runSteps(dish, hd::Steps()
-                       .wait(0.2)
-                       .then([dish] { dish->setVisible(false); })
-                       .on(heldItem5, hd::fadeIn(0.2))
-                       .wait(0.4)
-                       .then([this] {
-                           completion();
-                           offer(kStairButton);
-                       })
-                       .on(stairButton, hd::easeExponentialInOut(hd::moveTo(0.5, kStairButtonIn))));
+        .wait(0.2).then([dish] { dish->setVisible(false); }).on(heldItem5, hd::fadeIn(0.2))
+        .wait(0.4).then([this] { completion(); offer(kStairButton); })
+        .on(stairButton, hd::easeExponentialInOut(hd::moveTo(0.5, kStairButtonIn))));
 }
 
 void GamePlayScenePuttingCabin::showLadder() {
@@ -172,11 +142,9 @@ void GamePlayScenePuttingCabin::showLadder() {
     // rather than leaving it half off the edge.
     take(kStairButton);
     stairButton->setPosition(kStairButtonIn);
-    runSteps(
-        stairs,
-        hd::Steps().step(hd::fadeIn(0.2)).then([this] { completion(); }).wait(0.5).then([this] {
-            offer(kClimb);
-        }));
+    runSteps(stairs, hd::Steps()
+        .step(hd::fadeIn(0.2)).then([this] { completion(); })
+        .wait(0.5).then([this] { offer(kClimb); }));
 }
 
 void GamePlayScenePuttingCabin::climb() {
@@ -199,20 +167,11 @@ void GamePlayScenePuttingCabin::placeAndDrop() {
     take(kShelf);
     // The dish falls in the girl's own coordinates.
     const hd::Vec2 held = heldItem5->position();
-    runSteps(heldItem4,
-             hd::Steps()
-                 .wait(0.1)
-                 .step(hd::fadeOut(0.3))
-                 .on(cabinItems[3], hd::fadeIn(0.2))
-                 .wait(0.3)
-                 .on(heldItem5, hd::easeExponentialInOut(hd::moveTo(1, {held.x, held.y - 200})))
-                 .wait(0.8)
-                 .then([this] { music.playEffect(kSounds + "plates-break-sound.mp3", false); })
-                 .on(heldItem5, hd::fadeOut(0.2))
-                 .together(floorTrays, [] { return hd::fadeIn(0.15); })
-                 .wait(0.4)
-                 .then([this] {
-                     completion();
-                     pulse(nextItem);
-                 }));
+    runSteps(heldItem4, hd::Steps()
+        .wait(0.1).step(hd::fadeOut(0.3)).on(cabinItems[3], hd::fadeIn(0.2))
+        .wait(0.3).on(heldItem5, hd::easeExponentialInOut(hd::moveTo(1, {held.x, held.y - 200})))
+        .wait(0.8).then([this] { music.playEffect(kSounds + "plates-break-sound.mp3", false); })
+        .on(heldItem5, hd::fadeOut(0.2)).together(floorTrays, [] { return hd::fadeIn(0.15); })
+        .wait(0.4).then([this] { completion(); pulse(nextItem); }));
 }
+// clang-format on

@@ -63,18 +63,15 @@ void GamePlayScenePrinting::buildContent() {
         {.node = machine, .step = [this] { printingRun(); }, .hand = kHandAtMachine},
         {.node = machine, .step = [this] { finish(); }, .hand = kHandAtMachine},
     });
-    // clang-format on
     hand.bob(0.5);
     hand.parkAt(kHandAway);
 }
 
+// The timelines are tables of beats, one a line: how long after the last one, and what.
 void GamePlayScenePrinting::onEnterTransitionDidFinish() {
     ActivityScene::onEnterTransitionDidFinish();
     music.playEffect(kFolder + "speaking/start.mp3", false);
-    runSteps(this, hd::Steps().wait(0.5).then([this] {
-        offer(kFloorPart);
-        hand.show();
-    }));
+    runSteps(this, hd::Steps().wait(0.5).then([this] { offer(kFloorPart); hand.show(); }));
 }
 
 void GamePlayScenePrinting::takeFloorPart(int index) {
@@ -84,21 +81,12 @@ void GamePlayScenePrinting::takeFloorPart(int index) {
     // The parts show up on the machine in turn: the top tray, then the left and the right handle.
     hd::Sprite* onMachine[kFloorParts] = {machineTray, leftHandle, rightHandle};
     hd::Steps steps;
-    steps.step(hd::fadeOut(0.3)).on(onMachine[index], hd::fadeIn(0.2)).wait(0.5);
-    const int next = index + 1;
-    if (next < kFloorParts) {
-        runSteps(floorTray[index], steps.then([this, next] {
-            completion();
-            offer(kFloorPart + next);
-        }));
-        return;
-    }
-    steps.then([this] { completion(); })
-        .wait(0.2)
-        .on(slideButton,
-            hd::easeExponentialInOut(hd::moveTo(0.8, {100, slideButton->position().y})))
-        .wait(0.9)
-        .then([this] { offer(kSlideButton); });
+    steps.step(hd::fadeOut(0.3)).on(onMachine[index], hd::fadeIn(0.2)).wait(0.5).then([this] { completion(); });
+    if (index + 1 < kFloorParts)
+        steps.then([this, index] { offer(kFloorPart + index + 1); });
+    else
+        steps.wait(0.2).on(slideButton, hd::easeExponentialInOut(hd::moveTo(0.8, {100, slideButton->position().y})))
+            .wait(0.9).then([this] { offer(kSlideButton); });
     runSteps(floorTray[index], steps);
 }
 
@@ -110,53 +98,32 @@ void GamePlayScenePrinting::glueMachine() {
     // The fall is a step of the loop itself, so it has ended before the drop is put back at the
     // nozzle for the next cycle; one drip takes 0.9 s.
     hd::Steps drip;
-    drip.wait(0.1)
-        .then([this] { music.playEffect(kDrop, false); })
-        .step(hd::moveTo(0.8, kDropEnd))
-        .step(hd::place(kDropStart));
+    drip.wait(0.1).then([this] { music.playEffect(kDrop, false); }).step(hd::moveTo(0.8, kDropEnd)).step(hd::place(kDropStart));
     runSteps(slideButton, hd::Steps()
-                              .wait(0.5)
-                              .then([this] { glueDrop->setVisible(true); })
-                              .on(glueDrop, hd::repeatForever(drip.build()))
-                              .wait(3.0)
-                              .then([this] {
-                                  glueDrop->stopAllActions();
-                                  glueDrop->setVisible(false);
-                                  upnPiece->setPosition(kSliderHome);
-                              })
-                              .on(glue, hd::moveTo(0.8, {1300, glue->position().y}))
-                              .wait(0.8)
-                              .then([this] { completion(); })
-                              .wait(0.2)
-                              .then([this] { offer(kMachine); }));
+        .wait(0.5).then([this] { glueDrop->setVisible(true); }).on(glueDrop, hd::repeatForever(drip.build()))
+        .wait(3.0).then([this] { glueDrop->stopAllActions(); glueDrop->setVisible(false); upnPiece->setPosition(kSliderHome); })
+        .on(glue, hd::moveTo(0.8, {1300, glue->position().y}))
+        .wait(0.8).then([this] { completion(); })
+        .wait(0.2).then([this] { offer(kMachine); }));
 }
 
 void GamePlayScenePrinting::printingRun() {
     take(kMachine);
     machine->stopAllActions();
     music.playEffect(kFolder + "printer.mp3", true);
+    // The handles flatten down onto their bottom edge. The end stops the printer's loop; the
+    // completion sound after it plays on.
     runSteps(machineTray, hd::Steps()
-                              .on(machineTray, hd::moveTo(2.2, {199, 184}))
-                              // The handles flatten down onto their bottom edge.
-                              .on(leftHandle, hd::scaleTo(2.0, leftHandle->scaleX(), 0))
-                              .on(rightHandle, hd::scaleTo(2.0, rightHandle->scaleX(), 0))
-                              .wait(2.5)
-                              .on(outputTray, hd::moveTo(2.2, {199, 65}))
-                              .wait(2.5)
-                              .then([this] {
-                                  // Ends the printer's loop; the completion sound after it plays
-                                  // on.
-                                  music.stopAllEffect();
-                                  completion();
-                                  offer(kMachineFinal);
-                              }));
+        .on(machineTray, hd::moveTo(2.2, {199, 184}))
+        .on(leftHandle, hd::scaleTo(2.0, leftHandle->scaleX(), 0)).on(rightHandle, hd::scaleTo(2.0, rightHandle->scaleX(), 0))
+        .wait(2.5).on(outputTray, hd::moveTo(2.2, {199, 65}))
+        .wait(2.5).then([this] { music.stopAllEffect(); completion(); offer(kMachineFinal); }));
 }
 
 void GamePlayScenePrinting::finish() {
     playSelection();
     take(kMachineFinal);
     machine->stopAllActions();
-    runSteps(machine, hd::Steps().wait(0.5).then([this] { completion(); }).wait(0.3).then([this] {
-        pulse(nextItem);
-    }));
+    runSteps(machine, hd::Steps().wait(0.5).then([this] { completion(); }).wait(0.3).then([this] { pulse(nextItem); }));
 }
+// clang-format on

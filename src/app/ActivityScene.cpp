@@ -38,6 +38,11 @@ bool ActivityScene::init() {
     return true;
 }
 
+void ActivityScene::onEnterTransitionDidFinish() {
+    hd::Layer::onEnterTransitionDidFinish();
+    begin();
+}
+
 int ActivityScene::sceneNumber() const {
     assert(entry_ && "a scene is built through the scene order");
     return entry_->number;
@@ -281,6 +286,11 @@ hd::Sprite* ActivityScene::addNode(const NodeRow& row) {
     if (row.field)
         *row.field = sprite;
     return sprite;
+}
+
+std::string indexed(std::string name, int i) {
+    // Appended: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
+    return name.append("[").append(std::to_string(i)).append("]");
 }
 
 void ActivityScene::addNodes(std::initializer_list<NodeRow> rows) {

@@ -72,6 +72,8 @@ struct NodeRow {
 inline NodeRow row(hd::Sprite** field, std::string name, std::string picture) {
     return {field, std::move(name), std::move(picture)};
 }
+// The name of node i of a row of like nodes: "name[i]".
+std::string indexed(std::string name, int i);
 
 // The hand that points at what the child should touch next. Parking takes it off the scene in
 // the one way the scene has set: hidden (the default), put at a place, or moved sideways off the
@@ -137,6 +139,8 @@ public:
     int sceneNumber() const;
     // Given by the scene order before init: the scene's row of the chain.
     void setChainEntry(const ChainEntry& entry) { entry_ = &entry; }
+    // Finishes the entry of the layer and its children, then begins the scene.
+    void onEnterTransitionDidFinish() final;
 
 protected:
     ActivityScene() = default;
@@ -147,6 +151,8 @@ protected:
     virtual void addFrameItems(hd::Menu& menu) { (void)menu; }
     // Building step 7: the scene's content, starting with its sparkles.
     virtual void buildContent() = 0;
+    // The entry fade has finished: the scene's own sequence starts.
+    virtual void begin() {}
     // Touch began, after the touch sparkle has moved there and the touch targets have been
     // tested (not called when a grab target took the touch); true claims the touch for its moves.
     virtual bool onTouchBegan(const hd::Touch& touch) {
@@ -160,6 +166,11 @@ protected:
     void addBurstParticles(int z);
     // The sparkle that follows every touch, stopped until the first touch.
     void addTouchParticles(int z);
+    // Both sparkles, at one z-order.
+    void addSparkles(int z) {
+        addBurstParticles(z);
+        addTouchParticles(z);
+    }
 
     // Adds the nodes of a table in order and sets their fields.
     void addNodes(std::initializer_list<NodeRow> rows);

@@ -15,8 +15,7 @@ constexpr hd::Vec2 kBasketItemAt[] = {{92, 71}, {110, 68}, {92, 71}, {92, 71}, {
 } // namespace
 
 void GamePlaySceneCocryCollect::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
+    addSparkles(10);
     // clang-format off
     addNodes({
         row(&background, "background", "Collecting/bg.png").anchor(0, 0),
@@ -27,39 +26,30 @@ void GamePlaySceneCocryCollect::buildContent() {
         row(&basketFront1, "basketFront1", "Collecting/baskit/3.png").in(&basket).at(93, 71).z(5),
         row(&basketFront2, "basketFront2", "Collecting/baskit/4.png").in(&basket).at(93, 71).z(6),
     });
-    // clang-format on
     std::vector<TouchTarget> targets;
     for (int i = 0; i < kPieces; ++i) {
         std::string picture = "Collecting/" + std::to_string(i + 1) + ".png";
-        // Appended: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
-        std::string index = std::string("[").append(std::to_string(i)).append("]");
-        addNode(row(&sceneItems[i], "sceneItems" + index, picture).at(kSceneItemAt[i]).z(3));
+        addNode(row(&sceneItems[i], indexed("sceneItems", i), picture).at(kSceneItemAt[i]).z(3));
         // Behind both basket fronts.
-        addNode(row(&basketItems[i], "basketItems" + index, picture)
-                    .in(&basket)
-                    .at(kBasketItemAt[i])
-                    .z(2)
-                    .fadedOut());
+        addNode(row(&basketItems[i], indexed("basketItems", i), picture).in(&basket).at(kBasketItemAt[i]).z(2).fadedOut());
         targets.push_back({.node = sceneItems[i], .step = [this, i] { pick(i); }});
     }
     // Every pickable piece under the finger is picked, so one touch may take two.
     setTouchTargets(std::move(targets), TouchRule::EveryStep);
 }
 
-void GamePlaySceneCocryCollect::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+// The timelines are tables of beats, one a line: how long after the last one, and what.
+void GamePlaySceneCocryCollect::begin() {
     music.playEffect("sounds/6th-Scene/speaking/start.mp3", false);
+    // The pieces are no pulse targets: each keeps its pulse while it fades.
     runSteps(this, hd::Steps()
-                       .wait(1)
-                       .on(basket, hd::easeElasticInOut(hd::moveTo(0.8, {115, 315}), 0.3f))
-                       .wait(1)
-                       .then([this] {
-                           // The pieces are no pulse targets: each keeps its pulse while it fades.
-                           for (int i = 0; i < kPieces; ++i) {
-                               offer(i);
-                               pulse(sceneItems[i]);
-                           }
-                       }));
+        .wait(1).on(basket, hd::easeElasticInOut(hd::moveTo(0.8, {115, 315}), 0.3f))
+        .wait(1).then([this] {
+            for (int i = 0; i < kPieces; ++i) {
+                offer(i);
+                pulse(sceneItems[i]);
+            }
+        }));
 }
 
 void GamePlaySceneCocryCollect::pick(int index) {
@@ -71,14 +61,12 @@ void GamePlaySceneCocryCollect::pick(int index) {
     for (int i = 0; i < kPieces; ++i)
         last = last && !offered(i);
     runSteps(sceneItems[index], hd::Steps()
-                                    .step(hd::fadeOut(0.3))
-                                    .on(basketItems[index], hd::fadeIn(0.2))
-                                    .then([this] { completion(); })
-                                    .wait(1)
-                                    .then([this, last] {
-                                        if (!last)
-                                            return;
-                                        completion();
-                                        pulse(nextItem);
-                                    }));
+        .step(hd::fadeOut(0.3)).on(basketItems[index], hd::fadeIn(0.2)).then([this] { completion(); })
+        .wait(1).then([this, last] {
+            if (last) {
+                completion();
+                pulse(nextItem);
+            }
+        }));
 }
+// clang-format on

@@ -6,11 +6,9 @@
 #include <array>
 
 class GamePlaySceneCocryCollect : public ActivityScene {
-public:
-    // The basket slides in and, 2 s after the fade-in, every piece starts to pulse.
-    void onEnterTransitionDidFinish() override;
-
 protected:
+    // The basket slides in and, 2 s after the fade-in, every piece starts to pulse.
+    void begin() override;
     void buildContent() override;
 
 private:
@@ -18,6 +16,5 @@ private:
     void pick(int index);
 
     std::array<hd::Sprite*, kPieces> sceneItems{}, basketItems{};
-    hd::Sprite *background = nullptr, *basket = nullptr, *basketFront1 = nullptr;
-    hd::Sprite *basketFront2 = nullptr, *chair = nullptr;
+    hd::Sprite *background{}, *basket{}, *basketFront1{}, *basketFront2{}, *chair{};
 };

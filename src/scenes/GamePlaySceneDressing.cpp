@@ -52,9 +52,9 @@ void GamePlaySceneDressing::addFrameItems(hd::Menu& menu) {
                               .name = "cameraItem"}));
 }
 
+// clang-format off
 void GamePlaySceneDressing::buildContent() {
     addBurstParticles(100);
-    // clang-format off
     addNodes({
         row(&background, "background", "dress/bg.png").at(480, 320).z(4),
         row(nullptr, "chair", "dress/chair.png").at(480, 260).z(5),
@@ -64,41 +64,27 @@ void GamePlaySceneDressing::buildContent() {
         row(&roomPictures[1], "sofaPicture", "dress/sofa/1.png").at(110, 232).z(6),
         row(&roomPictures[3], "tablePicture", "dress/table/1.png").at(486, 117).z(9),
     });
-    // clang-format on
     // The buttons answer whether the panel is open or not; the first one hit is taken.
     std::vector<TouchTarget> targets;
     for (int i = 0; i < kCategories; ++i) {
-        addNode(row(&categoryButtons[i], "categoryButtons[" + std::to_string(i) + "]",
-                    numbered("dress/btn_", i))
-                    .at(kButtonAt[i])
-                    .z(20));
+        addNode(row(&categoryButtons[i], indexed("categoryButtons", i), numbered("dress/btn_", i)).at(kButtonAt[i]).z(20));
         pulse(categoryButtons[i]);
-        targets.push_back({.node = categoryButtons[i], .step = [this, i] {
-                               showThumbs(i);
-                               playSelection();
-                           }});
+        targets.push_back({.node = categoryButtons[i], .step = [this, i] { showThumbs(i); playSelection(); }});
     }
     addNode(row(&gridPanel, "gridPanel", "dress/grid.png").at(874, 269).z(13).hidden());
-    for (int j = 0; j < kOptions; ++j) {
+    for (int j = 0; j < kOptions; ++j)
         for (int category : kRowOrder) {
             const CategoryDef& def = kCategoryDefs[category];
-            addNode(row(&thumbs[category][j],
-                        std::string(def.name) + "Thumbs[" + std::to_string(j) + "]",
-                        numbered(std::string(def.optionPrefix) + "t", j + 1))
-                        .at(kGridAt[j])
-                        .z(14)
-                        .hidden());
-            targets.push_back({.node = thumbs[category][j],
-                               .step = [this, category, j] { choose(category, j); }});
+            addNode(row(&thumbs[category][j], indexed(std::string(def.name) + "Thumbs", j), numbered(std::string(def.optionPrefix) + "t", j + 1)).at(kGridAt[j]).z(14).hidden());
+            targets.push_back({.node = thumbs[category][j], .step = [this, category, j] { choose(category, j); }});
         }
-    }
     setTouchTargets(std::move(targets));
     for (int i = 0; i < kCategories; ++i)
         offer(i);
 }
+// clang-format on
 
-void GamePlaySceneDressing::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+void GamePlaySceneDressing::begin() {
     music.playEffect("sounds/11th-dressup-scene/speaking/start.mp3", false);
 }
 
@@ -106,8 +92,8 @@ void GamePlaySceneDressing::choose(int category, int option) {
     completion();
     for (const char* line : kCategoryDefs[category].lines)
         music.playEffect(line, false);
-    music.changeTexture(roomPictures[category],
-                        numbered(kCategoryDefs[category].optionPrefix, option + 1));
+    const std::string picture = numbered(kCategoryDefs[category].optionPrefix, option + 1);
+    music.changeTexture(roomPictures[category], picture);
     showThumbs(-1);
 }
 

@@ -7,11 +7,9 @@
 #include <array>
 
 class GamePlaySceneDressing : public ActivityScene {
-public:
-    // The room greets the child; the category buttons already pulse.
-    void onEnterTransitionDidFinish() override;
-
 protected:
+    // The room greets the child; the category buttons already pulse.
+    void begin() override;
     void addFrameItems(hd::Menu& menu) override;
     void buildContent() override;
 
@@ -25,7 +23,7 @@ private:
     void choose(int category, int option);
 
     hd::MenuItem* cameraItem = nullptr;
-    hd::Sprite *background = nullptr, *gridPanel = nullptr;
+    hd::Sprite *background{}, *gridPanel{};
     // By button index: wall, sofa, floor, table.
     std::array<hd::Sprite*, kCategories> roomPictures{}, categoryButtons{};
     std::array<std::array<hd::Sprite*, kOptions>, kCategories> thumbs{};

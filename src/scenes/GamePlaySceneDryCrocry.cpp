@@ -57,15 +57,10 @@ constexpr Tool kTools[] = {{"woodButton", "sounds/8th-2Scene/speaking/wood.mp3"}
                            {"nailButton", "sounds/8th-2Scene/speaking/nails.mp3"},
                            {"hammerButton", "sounds/8th-2Scene/speaking/hammer.mp3"}};
 
-std::string indexed(const char* name, int i) {
-    return std::string(name) + "[" + std::to_string(i) + "]";
-}
-
 } // namespace
 
 void GamePlaySceneDryCrocry::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
+    addSparkles(10);
     const std::string d = "DryCrocry/";
     // clang-format off
     // The waves and the nail grow from one edge: the waves from their right end leftwards, the
@@ -156,8 +151,7 @@ int GamePlaySceneDryCrocry::antDraw(int range) {
     return static_cast<int>(antRandom() % static_cast<unsigned>(range));
 }
 
-void GamePlaySceneDryCrocry::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+void GamePlaySceneDryCrocry::begin() {
     music.playEffect("sounds/8th-Scene/speaking/dryer.mp3", false);
     runSteps(this, hd::Steps().wait(0.6).then([this] { offer(kPick + state.currentItem); }));
 }

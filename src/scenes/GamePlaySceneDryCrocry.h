@@ -16,10 +16,9 @@ public:
     // a script sees the same walk.
     static constexpr std::uint32_t kAntSeed = std::minstd_rand::default_seed;
 
-    // The fan is introduced and the first dish is offered 0.6 s later.
-    void onEnterTransitionDidFinish() override;
-
 protected:
+    // The fan is introduced and the first dish is offered 0.6 s later.
+    void begin() override;
     void resetState() override { state = {}; }
     void buildContent() override;
 
@@ -43,11 +42,9 @@ private:
         int hammerHits = 0;
     } state;
     std::minstd_rand antRandom{kAntSeed};
-    hd::Sprite *background = nullptr, *basket = nullptr, *basketFront = nullptr;
-    hd::Sprite *babyEye = nullptr, *babyLeftArm = nullptr, *babyRightArm = nullptr;
-    hd::Sprite *fan = nullptr, *hole = nullptr, *fanPart1 = nullptr, *fanBlades = nullptr;
-    hd::Sprite *fanPart3 = nullptr, *wood = nullptr, *hammer = nullptr, *nail = nullptr;
-    hd::Sprite *hammerStrike = nullptr, *ant = nullptr;
+    hd::Sprite *background{}, *basket{}, *basketFront{}, *babyEye{}, *babyLeftArm{};
+    hd::Sprite *babyRightArm{}, *fan{}, *hole{}, *fanPart1{}, *fanBlades{}, *fanPart3{}, *wood{};
+    hd::Sprite *hammer{}, *nail{}, *hammerStrike{}, *ant{};
     std::array<hd::Sprite*, 3> waves{}; // wave1 .. wave3
     std::array<hd::Sprite*, kDishes> basketItems{}, wetItems{}, dropOverlays{};
     std::array<hd::Sprite*, 3> toolButtons{}; // wood, nail, hammer

@@ -25,8 +25,7 @@ hd::ActionPtr slideTo(hd::Node* node, float x, double seconds) {
 } // namespace
 
 void GamePlaySceneEating::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
+    addSparkles(10);
     // clang-format off
     // The dishes wait off screen to the left until they slide onto the table.
     addNodes({
@@ -59,8 +58,7 @@ void GamePlaySceneEating::buildContent() {
 }
 
 // The timelines are tables of beats, one a line: how long after the last one, and what.
-void GamePlaySceneEating::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+void GamePlaySceneEating::begin() {
     music.playEffect(kSounds + "speaking/start.mp3", false);
     runSteps(this, hd::Steps()
         .wait(0.5).on(glass, slideTo(glass, 616, 0.7))

@@ -5,11 +5,9 @@
 #include "app/ActivityScene.h"
 
 class GamePlaySceneEating : public ActivityScene {
-public:
-    // The baby asks for food and the dishes slide in; the sandwich may be grabbed 3.5 s later.
-    void onEnterTransitionDidFinish() override;
-
 protected:
+    // The baby asks for food and the dishes slide in; the sandwich may be grabbed 3.5 s later.
+    void begin() override;
     void resetState() override { state = {}; }
     void buildContent() override;
     void onTouchMoved(const hd::Touch& touch) override;
@@ -26,9 +24,7 @@ private:
         bool firstFoodHeld = false;
         int spoonfuls = 0; // fed before the current one
     } state;
-    hd::Sprite *background = nullptr, *baby = nullptr, *babyEye = nullptr, *babyLip = nullptr;
-    hd::Sprite *table = nullptr, *firstPlate = nullptr, *firstFood = nullptr;
-    hd::Sprite *bowlPlate = nullptr, *bowlFood = nullptr, *spoon = nullptr, *glass = nullptr;
-    hd::Sprite *glassAtMouth = nullptr, *teaSet = nullptr, *teaCup = nullptr;
-    hd::Sprite *teaCupAtMouth = nullptr, *teaContent = nullptr;
+    hd::Sprite *background{}, *baby{}, *babyEye{}, *babyLip{}, *table{}, *firstPlate{};
+    hd::Sprite *firstFood{}, *bowlPlate{}, *bowlFood{}, *spoon{}, *glass{}, *glassAtMouth{};
+    hd::Sprite *teaSet{}, *teaCup{}, *teaCupAtMouth{}, *teaContent{};
 };

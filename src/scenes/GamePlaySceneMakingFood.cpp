@@ -27,8 +27,7 @@ const std::string kSpeaking = "sounds/3rd-A-egg-boils/speaking/";
 } // namespace
 
 void GamePlaySceneMakingFood::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
+    addSparkles(10);
     const std::string f = "MakingFood/";
     // clang-format off
     addNodes({
@@ -74,8 +73,7 @@ void GamePlaySceneMakingFood::buildContent() {
 
 // The timelines below are tables of beats, one a line: how long after the last one, and what.
 // clang-format off
-void GamePlaySceneMakingFood::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+void GamePlaySceneMakingFood::begin() {
     runSteps(this, hd::Steps()
         .wait(1).then([this] { music.playAnimation(babyMouth, 3, "MakingFood/baby/", 0.2f, 20, false); })
         .then([this] { music.playEffect(kSpeaking + "dear.mp3", false); }).on(speechPopup, hd::scaleTo(0.6, 1.0f))

@@ -28,8 +28,7 @@ constexpr std::size_t kFloorPart = 0, kSlideButton = 3, kMachine = 4, kMachineFi
 } // namespace
 
 void GamePlayScenePrinting::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
+    addSparkles(10);
     const std::string p = "Printing/";
     // clang-format off
     addNodes({
@@ -68,8 +67,7 @@ void GamePlayScenePrinting::buildContent() {
 }
 
 // The timelines are tables of beats, one a line: how long after the last one, and what.
-void GamePlayScenePrinting::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+void GamePlayScenePrinting::begin() {
     music.playEffect(kFolder + "speaking/start.mp3", false);
     runSteps(this, hd::Steps().wait(0.5).then([this] { offer(kFloorPart); hand.show(); }));
 }

@@ -7,11 +7,9 @@
 #include <array>
 
 class GamePlayScenePrinting : public ActivityScene {
-public:
-    // Speaks the start line; the first floor part pulses and the hand shows 0.5 s later.
-    void onEnterTransitionDidFinish() override;
-
 protected:
+    // Speaks the start line; the first floor part pulses and the hand shows 0.5 s later.
+    void begin() override;
     void buildContent() override;
 
 private:
@@ -25,9 +23,8 @@ private:
     // The machine is tapped for the last time: Next pulses.
     void finish();
 
-    hd::Sprite *background = nullptr, *machine = nullptr, *machineCover = nullptr;
-    hd::Sprite *redButton = nullptr, *blueButton = nullptr, *upnPiece = nullptr;
-    hd::Sprite *machineTray = nullptr, *outputTray = nullptr, *leftHandle = nullptr;
-    hd::Sprite *rightHandle = nullptr, *slideButton = nullptr, *glue = nullptr, *glueDrop = nullptr;
+    hd::Sprite *background{}, *machine{}, *machineCover{}, *redButton{}, *blueButton{}, *upnPiece{};
+    hd::Sprite *machineTray{}, *outputTray{}, *leftHandle{}, *rightHandle{}, *slideButton{};
+    hd::Sprite *glue{}, *glueDrop{};
     std::array<hd::Sprite*, kFloorParts> floorTray{}; // floorTray1 .. floorTray3
 };

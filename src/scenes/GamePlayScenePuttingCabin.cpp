@@ -40,8 +40,7 @@ constexpr std::size_t kDrawer = 0, kDish = 1, kStairButton = 6, kClimb = 7, kShe
 } // namespace
 
 void GamePlayScenePuttingCabin::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
+    addSparkles(10);
     const std::string p = "PuttingCabin/";
     // clang-format off
     addNodes({
@@ -83,8 +82,7 @@ void GamePlayScenePuttingCabin::buildContent() {
 }
 
 // The timelines are tables of beats, one a line: how long after the last one, and what.
-void GamePlayScenePuttingCabin::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+void GamePlayScenePuttingCabin::begin() {
     music.playEffect(kSounds + "speaking/start.mp3", false);
     runSteps(this, hd::Steps().wait(0.6).then([this] { offer(kDrawer); }));
 }

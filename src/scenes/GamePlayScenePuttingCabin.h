@@ -7,11 +7,9 @@
 #include <array>
 
 class GamePlayScenePuttingCabin : public ActivityScene {
-public:
-    // The child is greeted and, 0.6 s later, the drawer starts to pulse under the pointing hand.
-    void onEnterTransitionDidFinish() override;
-
 protected:
+    // The child is greeted and, 0.6 s later, the drawer starts to pulse under the pointing hand.
+    void begin() override;
     void buildContent() override;
 
 private:
@@ -28,9 +26,8 @@ private:
     // The tap on an offered dish: its sound, and the dish is taken; returns it.
     hd::Sprite* takeDish(int index);
 
-    hd::Sprite *background = nullptr, *basket = nullptr, *basketFront = nullptr, *girl = nullptr;
-    hd::Sprite *heldItem5 = nullptr, *heldItem4 = nullptr, *stairs = nullptr;
-    hd::Sprite *stairButton = nullptr, *cabinetDrawer = nullptr;
+    hd::Sprite *background{}, *basket{}, *basketFront{}, *girl{}, *heldItem5{}, *heldItem4{};
+    hd::Sprite *stairs{}, *stairButton{}, *cabinetDrawer{};
     std::array<hd::Sprite*, 3> floorTrays{};
     std::array<hd::Sprite*, kDishes> cabinItems{};
 };

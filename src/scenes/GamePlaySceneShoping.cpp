@@ -21,11 +21,10 @@ const std::string kSpeaking = "sounds/2nd-shoping/speaking/";
 // and what), keep one row a line.
 // clang-format off
 void GamePlaySceneShoping::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
+    addSparkles(10);
     addNode(row(&background, "background", "Shoping/bg.png").anchor(0, 0));
     for (int i = 0; i < kGoods; ++i)
-        addNode(row(&shelfItems[i], "shelfItems[" + std::to_string(i) + "]", kGoodPictures[i]).at(kShelfPositions[i]).z(1));
+        addNode(row(&shelfItems[i], indexed("shelfItems", i), kGoodPictures[i]).at(kShelfPositions[i]).z(1));
     // The child starts small at the right edge and comes closer as it walks in.
     addNodes({
         row(&baby, "baby", "Shoping/baby.png").at(933, 463).z(2).scale(0.6f),
@@ -35,7 +34,7 @@ void GamePlaySceneShoping::buildContent() {
     });
     music.eyeBlink(babyEye, 0.07f);
     for (int i = 0; i < kGoods; ++i)
-        addNode(row(&trolleyItems[i], "trolleyItems[" + std::to_string(i) + "]", kGoodPictures[i]).in(&trolley).at(kTrolleyPositions[i]).z(1).fadedOut());
+        addNode(row(&trolleyItems[i], indexed("trolleyItems", i), kGoodPictures[i]).in(&trolley).at(kTrolleyPositions[i]).z(1).fadedOut());
     addNodes({
         row(&trolleyFront, "trolleyFront", "Shoping/troly2.png").in(&trolley).at(136, 160).z(5),
         row(&mam, "mam", "Shoping/1.png").at(75, 431).z(2),
@@ -55,8 +54,7 @@ void GamePlaySceneShoping::buildContent() {
     setTouchTargets(std::move(targets), TouchRule::EveryStep);
 }
 
-void GamePlaySceneShoping::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+void GamePlaySceneShoping::begin() {
     music.playEffect(kSpeaking + "start.mp3", false);
     // The walk-in runs beside this sequence, so the goods wake up 2.5 s after the fade-in.
     runSteps(baby, hd::Steps()

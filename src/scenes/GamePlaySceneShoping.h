@@ -7,11 +7,9 @@
 #include <array>
 
 class GamePlaySceneShoping : public ActivityScene {
-public:
-    // Greets the child and walks it in; the goods start to pulse 2.5 s later.
-    void onEnterTransitionDidFinish() override;
-
 protected:
+    // Greets the child and walks it in; the goods start to pulse 2.5 s later.
+    void begin() override;
     void resetState() override { state = {}; }
     void buildContent() override;
 
@@ -27,7 +25,6 @@ private:
         int goodsInTrolley = 0;
     } state;
     std::array<hd::Sprite*, kGoods> shelfItems{}, trolleyItems{};
-    hd::Sprite *background = nullptr, *baby = nullptr, *babyArm = nullptr, *trolley = nullptr;
-    hd::Sprite *babyEye = nullptr, *trolleyFront = nullptr, *mam = nullptr, *money = nullptr;
-    hd::Sprite *paymentBubble = nullptr, *thankBubble = nullptr, *basket = nullptr;
+    hd::Sprite *background{}, *baby{}, *babyArm{}, *trolley{}, *babyEye{}, *trolleyFront{}, *mam{};
+    hd::Sprite *money{}, *paymentBubble{}, *thankBubble{}, *basket{};
 };

@@ -19,8 +19,7 @@ enum Target : std::size_t { kPicture, kBottleButton, kBottle, kDusterButton, kDu
 } // namespace
 
 void GamePlaySceneTableClean::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
+    addSparkles(10);
     const std::string t = "tableClean/";
     // clang-format off
     addNodes({
@@ -57,8 +56,7 @@ void GamePlaySceneTableClean::buildContent() {
 
 // The timelines are tables of beats, one a line: how long after the last one, and what.
 // clang-format off
-void GamePlaySceneTableClean::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+void GamePlaySceneTableClean::begin() {
     music.playEffect("sounds/4th-Scene/speaking/start.mp3", false);
     runSteps(this, hd::Steps().wait(1.2).then([this] {
         offer(kPicture);

@@ -7,11 +7,9 @@
 #include <functional>
 
 class GamePlaySceneTableClean : public ActivityScene {
-public:
-    // The child is greeted and, 1.2 s later, the crooked picture starts to pulse.
-    void onEnterTransitionDidFinish() override;
-
 protected:
+    // The child is greeted and, 1.2 s later, the crooked picture starts to pulse.
+    void begin() override;
     void resetState() override { state = {}; }
     void buildContent() override;
     void onTouchMoved(const hd::Touch& touch) override;
@@ -29,8 +27,7 @@ private:
         bool bottleHeld = false, dusterHeld = false;
         int sprayCount = 0, rubCount = 0;
     } state;
-    hd::Sprite *background = nullptr, *pictureFrame = nullptr, *table = nullptr;
+    hd::Sprite *background{}, *pictureFrame{}, *table{};
     hd::Sprite* stain[5] = {}; // stain1 .. stain5
-    hd::Sprite *bottleButton = nullptr, *dusterButton = nullptr, *bottle = nullptr;
-    hd::Sprite *spray = nullptr, *duster = nullptr;
+    hd::Sprite *bottleButton{}, *dusterButton{}, *bottle{}, *spray{}, *duster{};
 };

@@ -31,8 +31,7 @@ const std::string kSounds = "sounds/7th-Scene/";
 } // namespace
 
 void GamePlaySceneWashing::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
+    addSparkles(10);
     const std::string w = "Washing/";
     // clang-format off
     addNodes({
@@ -71,21 +70,18 @@ void GamePlaySceneWashing::buildContent() {
 
 void GamePlaySceneWashing::addDish(int k) {
     const std::string number = std::to_string(k + 1);
-    // Appended: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
-    const std::string index = std::string("[").append(std::to_string(k)).append("]");
     const std::string clean = "Washing/HandItem/hItem" + number + ".png";
-    addNode(row(&tableItems[k], "tableItems" + index, "Washing/tItem" + number + ".png").at(kTableItemAt[k]).z(6));
+    addNode(row(&tableItems[k], indexed("tableItems", k), "Washing/tItem" + number + ".png").at(kTableItemAt[k]).z(6));
     // Under the basket's front, which is drawn over it.
-    addNode(row(&basketItems[k], "basketItems" + index, clean).in(&basket).at(kBasketItemAt).z(3).fadedOut());
-    hd::Sprite* dish = addNode(row(&washItems[k], "washItems" + index, clean).at(kWashItemAt).z(9).hidden());
+    addNode(row(&basketItems[k], indexed("basketItems", k), clean).in(&basket).at(kBasketItemAt).z(3).fadedOut());
+    hd::Sprite* dish = addNode(row(&washItems[k], indexed("washItems", k), clean).at(kWashItemAt).z(9).hidden());
     const hd::Vec2 centre{dish->contentSize().width / 2, dish->contentSize().height / 2};
-    addNode(row(&dustOverlays[k], "dustOverlays" + index, "Washing/HandItem/hItemDust" + number + ".png").in(&washItems[k]).at(centre).z(2));
-    addNode(row(&foamOverlays[k], "foamOverlays" + index, "Washing/animation/4.png").in(&washItems[k]).at(centre).z(4).fadedOut());
+    addNode(row(&dustOverlays[k], indexed("dustOverlays", k), "Washing/HandItem/hItemDust" + number + ".png").in(&washItems[k]).at(centre).z(2));
+    addNode(row(&foamOverlays[k], indexed("foamOverlays", k), "Washing/animation/4.png").in(&washItems[k]).at(centre).z(4).fadedOut());
 }
 
 // The timelines are tables of beats, one a line: how long after the last one, and what.
-void GamePlaySceneWashing::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+void GamePlaySceneWashing::begin() {
     music.playEffect(kSounds + "speaking/start.mp3", false);
     runSteps(this, hd::Steps().wait(0.5).then([this] { offer(kTableItem + currentItem); }));
 }

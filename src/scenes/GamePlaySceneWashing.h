@@ -7,11 +7,9 @@
 #include <array>
 
 class GamePlaySceneWashing : public ActivityScene {
-public:
-    // Greets the child; the first dish is offered 0.5 s later.
-    void onEnterTransitionDidFinish() override;
-
 protected:
+    // Greets the child; the first dish is offered 0.5 s later.
+    void begin() override;
     void resetState() override { currentItem = 0; }
     void buildContent() override;
 
@@ -28,9 +26,8 @@ private:
     void nextDish();
 
     int currentItem = 0; // the dish in hand
-    hd::Sprite *background = nullptr, *basket = nullptr, *basketFront = nullptr, *baby = nullptr;
-    hd::Sprite *babyEye = nullptr, *babyLeftArm = nullptr, *babyRightArm = nullptr;
-    hd::Sprite *table = nullptr, *sink = nullptr, *water1 = nullptr, *waterGroup = nullptr;
-    hd::Sprite *water2 = nullptr, *tableUpper = nullptr, *bottle = nullptr, *liquidDrop = nullptr;
+    hd::Sprite *background{}, *basket{}, *basketFront{}, *baby{}, *babyEye{}, *babyLeftArm{};
+    hd::Sprite *babyRightArm{}, *table{}, *sink{}, *water1{}, *waterGroup{}, *water2{};
+    hd::Sprite *tableUpper{}, *bottle{}, *liquidDrop{};
     Dishes tableItems{}, basketItems{}, washItems{}, dustOverlays{}, foamOverlays{};
 };

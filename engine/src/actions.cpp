@@ -319,9 +319,10 @@ private:
     int count_ = 0;
 };
 
-class RepeatForever : public Action {
+// An action that passes its start, its hold and its stop on to one inner action.
+template <class Inner> class Wrapper : public Action {
 public:
-    explicit RepeatForever(ActionPtr inner) : inner_(std::move(inner)) {}
+    explicit Wrapper(std::unique_ptr<Inner> inner) : inner_(std::move(inner)) {}
     void start(Node* target) override {
         Action::start(target);
         inner_->start(target);
@@ -331,6 +332,14 @@ public:
         inner_->stop();
         Action::stop();
     }
+
+protected:
+    std::unique_ptr<Inner> inner_;
+};
+
+class RepeatForever : public Wrapper<FiniteTimeAction> {
+public:
+    using Wrapper::Wrapper;
     double duration() const override { return -1; }
     double advance(double dt) override {
         double remaining = dt;
@@ -347,9 +356,6 @@ public:
                 return -1;
         }
     }
-
-private:
-    ActionPtr inner_;
 };
 
 class Ease : public FiniteTimeAction {
@@ -452,24 +458,15 @@ using detail::Crew;
 
 // An action a timeline started on another node: owned by that node, known to the timeline's crew
 // while it lives.
-class Tracked : public Action {
+class Tracked : public Wrapper<Action> {
 public:
     Tracked(std::unique_ptr<Action> inner, std::shared_ptr<Crew> crew)
-        : inner_(std::move(inner)), crew_(std::move(crew)) {
+        : Wrapper(std::move(inner)), crew_(std::move(crew)) {
         crew_->live.push_back(this);
     }
     ~Tracked() override { std::erase(crew_->live, this); }
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
-    void start(Node* target) override {
-        Action::start(target);
-        inner_->start(target);
-    }
-    void holdFirstFrame() override { inner_->holdFirstFrame(); }
-    void stop() override {
-        inner_->stop();
-        Action::stop();
-    }
     double duration() const override { return inner_->duration(); }
     double advance(double dt) override {
         if (done_)
@@ -481,7 +478,6 @@ public:
     }
 
 private:
-    std::unique_ptr<Action> inner_;
     std::shared_ptr<Crew> crew_;
 };
 

@@ -98,7 +98,6 @@ public:
     void show();
     // Takes the hand away: where parking puts it, or to a place of its own.
     void park(std::optional<hd::Vec2> at = std::nullopt);
-    hd::Sprite* sprite() const { return sprite_; }
 
 private:
     enum class Park { Hide, At, Sideways };

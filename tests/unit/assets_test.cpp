@@ -4,6 +4,8 @@
 // touch targets large enough, goods that overlap where one touch takes two, children
 // inside their parents, swapped pictures of one size, full-screen pictures.
 #include "assetgen/loudness.h"
+#include "assetgen/program.h"
+#include "assetgen/voices.h"
 #include "engine/files.h"
 #include "support/engine_fixture.h"
 
@@ -15,6 +17,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +29,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +41,7 @@ namespace fs = std::filesystem;
 struct Entry {
     std::string folder, name, kind, size, recipe, where;
     std::string recipeLine; // the recipe with its parameters
+    std::string text;       // the label, or the sentence a spoken line says
     std::string path() const { return folder == "." ? name : folder + "/" + name; }
     // A recipe parameter ("key=value"), empty when absent.
     std::string param(const std::string& key) const {
@@ -77,7 +85,8 @@ std::vector<Entry> loadManifest(std::vector<std::string>& problems) {
                 continue;
             }
             out.push_back({fields[0], fields[1], fields[2], fields[3],
-                           fields[4].substr(0, fields[4].find(' ')), where, fields[4]});
+                           fields[4].substr(0, fields[4].find(' ')), where, fields[4],
+                           fields.size() > 5 ? fields[5] : ""});
         }
     }
     return out;
@@ -398,6 +407,161 @@ TEST_F(AudioTree, MusicAndLoopsStayUnderTheVoicesAndRewardsRingOut) {
         EXPECT_GE(lufs, speech - 3) << e.path() << " is much quieter than the voices";
     }
     EXPECT_GT(rewards, 0) << "no effect is marked mix=reward";
+}
+
+// --- The voices: words a small child can make out ---
+
+// The words of a text, lower case, without punctuation ("Let's" stays one word).
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '\'') {
+            word += char(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            out.push_back(word);
+            word.clear();
+        }
+    }
+    return out;
+}
+
+// Word error rate: the fewest words substituted, left out or put in to turn the heard text
+// into the line's, per word of the line.
+double wordErrorRate(const std::string& said, const std::string& heard) {
+    auto r = words(said), h = words(heard);
+    std::vector<size_t> d(h.size() + 1);
+    for (size_t j = 0; j <= h.size(); ++j)
+        d[j] = j;
+    for (size_t i = 1; i <= r.size(); ++i) {
+        size_t diagonal = d[0];
+        d[0] = i;
+        for (size_t j = 1; j <= h.size(); ++j) {
+            size_t next = std::min({d[j] + 1, d[j - 1] + 1, diagonal + (r[i - 1] != h[j - 1])});
+            diagonal = d[j];
+            d[j] = next;
+        }
+    }
+    return r.empty() ? 0 : double(d[h.size()]) / double(r.size());
+}
+
+TEST(WordErrorRate, CountsSubstitutionsGapsAndInsertionsPerWordSaid) {
+    struct Case {
+        const char* said;
+        const char* heard;
+        double rate;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Tap the soap bottle.",  "tap the soap bottle", 0},
+        {"Let's go shopping!",    "LET'S GO SHOPPING",   0},
+        {"Tap the soap bottle.",  "tampa soap bottle",   0.5},   // one changed, one lost
+        {"Oh no, what a mess!",   "oh no no what a mess", 0.2},  // one put in
+        {"A shiny new floor!",    "",                    1},
+        {"Tap the boy.",          "a tap the toy boy",   2.0 / 3},
+        {"Tap!",                  "cap it",              2},     // more wrong than said
+    };
+    // clang-format on
+    for (auto& c : cases)
+        EXPECT_NEAR(wordErrorRate(c.said, c.heard), c.rate, 1e-9) << c.said << " / " << c.heard;
+}
+
+// Writes 16-bit mono samples as a WAV file.
+bool writeWav(const std::string& path, const std::vector<float>& x, int rate) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(uint32_t(36 + x.size() * 2));
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(uint32_t(rate));
+    u32(uint32_t(rate * 2));
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(uint32_t(x.size() * 2));
+    for (float v : x)
+        u16(uint16_t(int16_t(std::lround(std::clamp(v, -1.f, 1.f) * 32767))));
+    return bool(out);
+}
+
+// Every spoken line as an offline recognizer hears it (a child's line lowered back to a grown
+// voice first, since the recognizer knows only grown-ups): the words must come through, or a
+// four-year-old will not make them out either. A mean word error rate over 0.35 or any line
+// over 0.75 fails.
+TEST_F(AudioTree, ARecognizerUnderstandsEverySpokenLine) {
+    struct Line {
+        const Entry* entry;
+        std::vector<float> samples;
+        std::string heard;
+        bool ran = false;
+    };
+    std::vector<Line> lines;
+    for (auto& e : entries())
+        if (e.kind == "speech")
+            lines.push_back({&e, samples(e), "", false});
+    ASSERT_GT(lines.size(), 20u);
+    fs::path tmp = fs::temp_directory_path() /
+                   ("hd-recognizer-" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i = next++; i < lines.size(); i = next++) {
+            Line& line = lines[i];
+            std::string who = line.entry->param("who").empty() ? "narrator"
+                                                               : line.entry->param("who");
+            auto voice = hd::assetgen::voices().find(who);
+            if (voice == hd::assetgen::voices().end())
+                continue;
+            std::string base = (tmp / std::to_string(i)).string();
+            std::vector<std::string> sox = {"sox", "-D", base + ".wav", "-r", "16000", base + ".16k.wav"};
+            if (voice->second.child) {
+                sox.push_back("pitch");
+                sox.push_back(std::to_string(-voice->second.shiftCents));
+            }
+            using hd::assetgen::runProgram;
+            line.ran = writeWav(base + ".wav", line.samples, kRate) && runProgram(sox).empty() &&
+                       runProgram({"pocketsphinx_continuous", "-infile", base + ".16k.wav",
+                                   "-logfn", "/dev/null"},
+                                  base + ".txt")
+                           .empty();
+            std::ifstream in(base + ".txt");
+            for (std::string part; std::getline(in, part);)
+                line.heard += part + " ";
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back(worker);
+    for (auto& t : threads)
+        t.join();
+    fs::remove_all(tmp);
+
+    double sum = 0, worst = 0;
+    std::string worstLine;
+    std::vector<std::string> report, unclear;
+    for (auto& line : lines) {
+        ASSERT_TRUE(line.ran) << line.entry->path() << ": sox or pocketsphinx_continuous failed";
+        double rate = wordErrorRate(line.entry->text, line.heard);
+        sum += rate;
+        std::string said = line.entry->path() + ": " + std::to_string(rate).substr(0, 4) +
+                           " \"" + line.entry->text + "\" heard as \"" + line.heard + "\"";
+        if (rate >= worst) {
+            worst = rate;
+            worstLine = said;
+        }
+        report.push_back(said);
+        if (rate > 0.75)
+            unclear.push_back(said);
+    }
+    double mean = sum / double(lines.size());
+    EXPECT_LE(mean, 0.35) << "the lines' mean word error rate" << joined(report);
+    EXPECT_TRUE(unclear.empty()) << "lines the recognizer cannot follow" << joined(unclear);
+    std::printf("spoken lines: word error rate %.3f on average over %zu lines; the worst: %s\n",
+                mean, lines.size(), worstLine.c_str());
 }
 
 TEST_F(AssetTree, ParticleFilesParseAndNameAPicture) {

@@ -34,10 +34,15 @@ void RecorderAudio::setMusicVolume(float volume) {
 }
 
 int RecorderAudio::playEffect(const std::string& path, bool loop, float, float, float gain) {
-    calls.push_back({"effect", path, loop, gain});
+    int id = nextId_++;
+    calls.push_back({"effect", path, loop, gain, id});
     if (loop)
         loopingEffects.push_back(path);
-    return nextId_++;
+    return id;
+}
+
+void RecorderAudio::fadeOutEffect(int id, float seconds) {
+    calls.push_back({"fade_effect", "", false, seconds, id});
 }
 
 void RecorderAudio::stopAllEffects() {
@@ -179,6 +184,7 @@ public:
             HD_LOGW(kTag, "cannot play effect %s: %s", path.c_str(), Mix_GetError());
             return 0;
         }
+        channelIds_[channel] = nextId_;
         return nextId_++;
     }
 
@@ -220,6 +226,14 @@ public:
         std::lock_guard lock(mutex_);
         auto it = effects_.find(path);
         return it != effects_.end() && it->second.state == State::Done && it->second.chunk;
+    }
+
+    void fadeOutEffect(int id, float seconds) override {
+        // A channel is reused once its effect ends, so it is faded only while it still plays
+        // the effect with that id.
+        for (auto& [channel, started] : channelIds_)
+            if (started == id && Mix_Playing(channel))
+                Mix_FadeOutChannel(channel, std::max(1, int(std::lround(seconds * 1000))));
     }
 
 private:
@@ -333,6 +347,7 @@ private:
     std::thread worker_;
     bool stopping_ = false;
     std::set<std::string> undecodable_;
+    std::map<int, int> channelIds_; // channel -> id of the effect it last started
     int nextId_ = 1;
     bool opened_ = false;
 };
@@ -404,6 +419,11 @@ void preloadEffects(const std::vector<std::string>& files) {
         if (auto path = files::resolve(file))
             paths.push_back(*path);
     backend().preloadEffects(paths);
+}
+
+void fadeOutEffect(int id, const std::string& file, float seconds) {
+    trace::emit("fade_effect", {{"file", file}, {"seconds", seconds}});
+    backend().fadeOutEffect(id, seconds);
 }
 
 } // namespace audio

@@ -96,13 +96,14 @@ TEST_F(AudioTest, FrontCallsReachTheBackendWithResolvedPathsAndTheTraceWithTheCa
     audio::playBackgroundMusic("sounds/bg.wav", true);
     int id = audio::playEffect("pop.wav", true, 1, 0, 0.75f);
     int second = audio::playEffect("sounds/pop.wav");
+    audio::fadeOutEffect(id, "pop.wav", 0.08f);
     audio::stopAllEffects();
     trace::close();
 
     EXPECT_NE(id, 0);
     EXPECT_NE(second, 0);
     EXPECT_NE(id, second);
-    ASSERT_EQ(recorder_->calls.size(), 5u);
+    ASSERT_EQ(recorder_->calls.size(), 6u);
     const struct {
         const char* what;
         std::string file;
@@ -113,6 +114,7 @@ TEST_F(AudioTest, FrontCallsReachTheBackendWithResolvedPathsAndTheTraceWithTheCa
         {"music", path("sounds/bg.wav"), true, 0},
         {"effect", path("sounds/pop.wav"), true, 0.75f},
         {"effect", path("sounds/pop.wav"), false, 1},
+        {"fade_effect", "", false, 0.08f},
         {"stop_effects", "", false, 0},
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -122,6 +124,7 @@ TEST_F(AudioTest, FrontCallsReachTheBackendWithResolvedPathsAndTheTraceWithTheCa
         EXPECT_EQ(recorder_->calls[i].loop, expected[i].loop);
         EXPECT_EQ(recorder_->calls[i].value, expected[i].value);
     }
+    EXPECT_EQ(recorder_->calls[4].id, id) << "the fade ends another effect";
     EXPECT_EQ(recorder_->music, path("sounds/bg.wav"));
     EXPECT_EQ(recorder_->musicVolume, 0.5f);
 
@@ -130,6 +133,7 @@ TEST_F(AudioTest, FrontCallsReachTheBackendWithResolvedPathsAndTheTraceWithTheCa
         {{"type", "music"}, {"file", "sounds/bg.wav"}, {"loop", true}},
         {{"type", "effect"}, {"file", "pop.wav"}, {"loop", true}},
         {{"type", "effect"}, {"file", "sounds/pop.wav"}, {"loop", false}},
+        {{"type", "fade_effect"}, {"file", "pop.wav"}, {"seconds", 0.08f}},
         {{"type", "stop_effects"}},
     };
     EXPECT_EQ(readTrace(path("trace.jsonl")), want);

@@ -2,6 +2,7 @@
 
 #include "background_work.h"
 #include "engine/files.h"
+#include "engine/limiter.h"
 #include "engine/log.h"
 #include "engine/trace.h"
 
@@ -58,6 +59,15 @@ namespace {
 
 const char* const kTag = "audio";
 constexpr int kInitialChannels = 16;
+// Every source is mixed 12 dB down, so four sounds peaking together stay under full scale
+// inside the mixer (whose sum clips); the limiter after it gives the 12 dB back.
+constexpr float kHeadroom = 0.25f;
+
+// The mixer's last step, on the audio thread: the limiter is touched by nobody else.
+void limitMix(void* limiter, Uint8* stream, int bytes) {
+    auto* l = static_cast<PeakLimiter*>(limiter);
+    l->process(reinterpret_cast<int16_t*>(stream), bytes / int(sizeof(int16_t)) / l->channels());
+}
 
 int mixerVolume(float share) {
     return static_cast<int>(std::lround(std::clamp(share, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -103,6 +113,7 @@ public:
         work_.notify_all();
         if (worker_.joinable())
             worker_.join();
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         if (music_)
@@ -138,6 +149,21 @@ public:
             return false;
         }
         Mix_AllocateChannels(kInitialChannels);
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        if (format == AUDIO_S16SYS && channels > 0 && channels <= 8) {
+            LimiterDef def;
+            def.channels = channels;
+            def.rate = rate;
+            def.makeUp = 1 / kHeadroom;
+            limiter_ = std::make_unique<PeakLimiter>(def);
+            headroom_ = kHeadroom;
+            Mix_SetPostMix(limitMix, limiter_.get());
+        } else {
+            HD_LOGW(kTag, "the device took format %#x with %d channels: mixed without the limiter",
+                    unsigned(format), channels);
+        }
         opened_ = true;
         return true;
     }
@@ -157,12 +183,12 @@ public:
         }
         if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0)
             HD_LOGW(kTag, "cannot play music %s: %s", path.c_str(), Mix_GetError());
-        Mix_VolumeMusic(mixerVolume(volume_));
+        Mix_VolumeMusic(mixerVolume(volume_ * headroom_));
     }
 
     void setMusicVolume(float volume) override {
         volume_ = volume;
-        Mix_VolumeMusic(mixerVolume(volume));
+        Mix_VolumeMusic(mixerVolume(volume * headroom_));
     }
 
     int playEffect(const std::string& path, bool loop, float pitch, float pan,
@@ -175,7 +201,7 @@ public:
             return 0;
         int channel = freeChannel();
         // Volume and panning are set before the channel starts so the first samples use them.
-        Mix_Volume(channel, mixerVolume(gain));
+        Mix_Volume(channel, mixerVolume(gain * headroom_));
         float p = std::clamp(pan, -1.0f, 1.0f);
         auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p)));
         auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p)));
@@ -348,6 +374,8 @@ private:
     bool stopping_ = false;
     std::set<std::string> undecodable_;
     std::map<int, int> channelIds_; // channel -> id of the effect it last started
+    std::unique_ptr<PeakLimiter> limiter_; // after the mixer, when the device takes 16 bits
+    float headroom_ = 1;
     int nextId_ = 1;
     bool opened_ = false;
 };

@@ -212,7 +212,8 @@ TEST_F(MixerTest, EffectsOverlapGrowChannelsAndStop) {
     ASSERT_NE(first, 0);
     auto playing = playingChannels();
     ASSERT_EQ(playing.size(), 1u);
-    EXPECT_EQ(Mix_Volume(playing[0], -1), MIX_MAX_VOLUME / 4);
+    // Effects are mixed 12 dB down (a quarter) for the limiter to give back.
+    EXPECT_EQ(Mix_Volume(playing[0], -1), MIX_MAX_VOLUME / 16);
 
     // Many more effects than the mixer starts with, all at once.
     const int extra = 40;
@@ -231,7 +232,26 @@ TEST_F(MixerTest, EffectsOverlapGrowChannelsAndStop) {
     mixer->playEffect(path("sounds/pop.wav"), false, 1, 0.5f, 1);
     playing = playingChannels();
     ASSERT_EQ(playing.size(), 1u);
-    EXPECT_EQ(Mix_Volume(playing[0], -1), MIX_MAX_VOLUME);
+    EXPECT_EQ(Mix_Volume(playing[0], -1), MIX_MAX_VOLUME / 4);
+}
+
+TEST_F(MixerTest, AFadeEndsOnlyTheEffectItNames) {
+    auto mixer = createSdlMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    int faded = mixer->playEffect(path("sounds/bg.wav"), true, 1, 0, 1);
+    int kept = mixer->playEffect(path("sounds/pop.wav"), true, 1, 0, 1);
+    ASSERT_EQ(playingChannels().size(), 2u);
+    mixer->fadeOutEffect(faded, 0.05f);
+    EXPECT_TRUE(waitUntil([&] { return playingChannels().size() == 1; }));
+    // The faded effect's channel is free again: a new effect there is not touched by a late
+    // fade of the old id, nor is the one that kept playing.
+    int next = mixer->playEffect(path("sounds/bg.wav"), true, 1, 0, 1);
+    EXPECT_NE(next, faded);
+    mixer->fadeOutEffect(faded, 0.05f);
+    SDL_Delay(150);
+    EXPECT_EQ(playingChannels().size(), 2u);
+    mixer->fadeOutEffect(kept, 0.05f);
+    EXPECT_TRUE(waitUntil([&] { return playingChannels().size() == 1; }));
 }
 
 TEST_F(MixerTest, ShortEffectEndsByItselfAndLoopsKeepGoing) {
@@ -254,11 +274,12 @@ TEST_F(MixerTest, MusicVolumeAndRestart) {
     mixer->playMusic(path("sounds/bg.wav"), true);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    // Everything is mixed 12 dB down (a quarter) for the limiter to give back.
     mixer->setMusicVolume(0.5f);
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 8);
     mixer->playMusic(path("sounds/bg.wav"), true);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 8);
 
     // Music played once ends by itself.
     mixer->playMusic(path("sounds/short.wav"), false);

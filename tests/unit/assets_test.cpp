@@ -911,3 +911,134 @@ TEST_F(AssetTree, TheHeldToolsAndFoodCanReachTheirTargets) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture placed in the design area: centred on a point, scaled, turned clockwise.
+struct Placement {
+    const char* picture;
+    double x, y;
+    double scale = 1;
+    double degrees = 0;
+};
+
+// The design points of a placed picture's drawn (half opaque or more) pixels.
+std::vector<std::pair<double, double>> drawnPoints(const Placement& p) {
+    std::vector<std::pair<double, double>> out;
+    SDL_Surface* s = rgbaPicture(hd::files::resolve(p.picture).value_or(""));
+    if (!s)
+        return out;
+    double a = p.degrees * hd::loudness::kPi / 180, c = std::cos(a), sn = std::sin(a);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            if (static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] < 128)
+                continue;
+            double lx = (x + 0.5 - s->w / 2.0) * p.scale, ly = (s->h / 2.0 - y - 0.5) * p.scale;
+            out.push_back({p.x + lx * c + ly * sn, p.y - lx * sn + ly * c});
+        }
+    SDL_FreeSurface(s);
+    return out;
+}
+
+// Where a character's face lies in the design area: around its pupils (dark pixels with an
+// eye's white gleam beside them), a quarter of their span wider each side and their span
+// down, over the nose and the mouth.
+std::optional<Box> faceOf(const Placement& p) {
+    SDL_Surface* s = rgbaPicture(hd::files::resolve(p.picture).value_or(""));
+    if (!s)
+        return std::nullopt;
+    auto at = [&](int x, int y) {
+        return static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+    };
+    auto dark = [&](int x, int y) {
+        auto* px = at(x, y);
+        return px[3] >= 200 && px[0] < 70 && px[1] < 45 && px[2] < 45;
+    };
+    auto gleam = [&](int x, int y) {
+        for (int v = std::max(0, y - 6); v <= std::min(s->h - 1, y + 6); ++v)
+            for (int u = std::max(0, x - 6); u <= std::min(s->w - 1, x + 6); ++u) {
+                auto* px = at(u, v);
+                if (px[3] >= 200 && px[0] > 235 && px[1] > 235 && px[2] > 235)
+                    return true;
+            }
+        return false;
+    };
+    Box eyes{1e9, 1e9, -1e9, -1e9};
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            if (!dark(x, y) || !gleam(x, y))
+                continue;
+            double dx = p.x + (x + 0.5 - s->w / 2.0) * p.scale;
+            double dy = p.y + (s->h / 2.0 - y - 0.5) * p.scale;
+            eyes = {std::min(eyes.x0, dx), std::min(eyes.y0, dy), std::max(eyes.x1, dx),
+                    std::max(eyes.y1, dy)};
+        }
+    SDL_FreeSurface(s);
+    if (eyes.x0 > eyes.x1)
+        return std::nullopt;
+    double span = eyes.x1 - eyes.x0;
+    return Box{eyes.x0 - span / 4, eyes.y0 - span, eyes.x1 + span / 4, eyes.y1};
+}
+
+} // namespace
+
+// The pointing hand asks for a character without hiding who it is: at every place of its bob,
+// none of its drawn pixels lies on the character's face.
+TEST_F(AssetTree, ThePointingHandNeverCoversAFace) {
+    struct Case {
+        const char* where;
+        Placement hand;
+        double bobX, bobY; // how far the hand moves each way
+        Placement character;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Shopping: pay with the boy", {"Shoping/pointing-hand.png", 690, 410, 1, 90}, 15, 0,
+         {"Shoping/baby.png", 588, 265}},
+    };
+    // clang-format on
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto face = faceOf(c.character);
+        ASSERT_TRUE(face) << "no eyes found in " << c.character.picture;
+        auto hand = drawnPoints(c.hand);
+        ASSERT_FALSE(hand.empty());
+        int covered = 0;
+        for (double t : {-1.0, -0.5, 0.0, 0.5, 1.0})
+            for (auto [x, y] : hand)
+                covered += face->contains(Box{x + t * c.bobX, y + t * c.bobY, x + t * c.bobX,
+                                              y + t * c.bobY});
+        EXPECT_EQ(covered, 0) << "hand pixels on the face (" << face->x0 << ", " << face->y0
+                              << ") - (" << face->x1 << ", " << face->y1 << ")";
+    }
+}
+
+// The frame buttons stand on the scene's background only: no drawn pixel of a thing beside
+// them lies under their round face, where the child's finger would take the thing for the
+// button or the button for the thing.
+TEST_F(AssetTree, FrameButtonsStandClearOfTheThingsBesideThem) {
+    struct Case {
+        const char* where;
+        Placement button; // scaled as far as it pulses
+        Placement thing;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // The boy stops at (816, 380) with his trolley (at (28, 63) of his 200 x 400 picture).
+        {"Shopping: Back and the trolley", {"back_btn.png", 700, 80}, {"Shoping/troly.png", 744, 243}},
+        {"Decorating: Home and the sofa", {"home.png", 230, 204, 1.1}, {"dress/sofa/1.png", 110, 232}},
+        {"Decorating: Home and sofa 4", {"home.png", 230, 204, 1.1}, {"dress/sofa/4.png", 110, 232}},
+    };
+    // clang-format on
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto [w, h] = sizeOf(c.button.picture);
+        double r = std::min(w, h) / 2.0 * c.button.scale;
+        auto points = drawnPoints(c.thing);
+        ASSERT_FALSE(points.empty()) << c.thing.picture;
+        int under = 0;
+        for (auto [x, y] : points)
+            under += std::hypot(x - c.button.x, y - c.button.y) < r;
+        EXPECT_EQ(under, 0) << c.thing.picture << " reaches under " << c.button.picture;
+    }
+}

@@ -330,6 +330,10 @@ void addDecorating(PictureBook& book) {
         c.rect(0, 604, w, 36, soft(hex("#fff6e6"), 0));
         c.rect(0, 600, w, 6, flat(hex("#e8d2b0")));
         c.rect(0, 198, w, 26, soft(hex("#ffffff")));
+        // The corner post at the left: the wall picture starts a unit right of the screen's
+        // edge, and the post covers that column from the skirting to the ceiling.
+        c.rect(0, 222, 7, 380, soft(hex("#fff6e6"), 0));
+        c.rect(6, 222, 2, 380, flat(hex("#e8d2b0")));
         drawWindow(c, 560, 350, 200, 190, true, hex("#ff9fb8"));
         drawWallFrame(c, 250, 470, 130, 100, 0, 1);
         c.line({420, 604}, {420, 560}, hex("#888888"), 3);
@@ -361,7 +365,9 @@ void addDecorating(PictureBook& book) {
         drawFloorOption(c, 0, 0, c.width(), c.height(), int(paramNumber(e, "option", 1)));
     };
     book["sofa"] = [](Canvas& c, const Entry& e) {
-        drawSofa(c, 2, 2, c.width() - 4, c.height() - 4, int(paramNumber(e, "option", 1)));
+        // The sofa keeps to the left of its picture: the Home button stands over its right
+        // part (from x 180), on the wall beside the sofa, pulsing included.
+        drawSofa(c, 2, 2, 164, c.height() - 4, int(paramNumber(e, "option", 1)));
     };
     book["table_cover"] = [](Canvas& c, const Entry& e) {
         drawTableCover(c, 2, 2, c.width() - 4, c.height() - 4, int(paramNumber(e, "option", 1)));

@@ -31,9 +31,8 @@ void addCollecting(PictureBook& book) {
                       for (double x = 160; x < 900; x += 60)
                           c.rect(x, 100, 30, 172, flat(hex("#ffcf5a50")));
                   });
-        c.shadow(264, 168, 60, 12);
-        c.shadow(616, 172, 40, 10);
-        c.shadow(790, 156, 60, 12);
+        // No shadows on the cloth: the pieces leave for the basket, and a shadow drawn here
+        // would stay behind them.
     };
     book["chair_back"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();

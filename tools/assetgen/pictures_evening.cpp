@@ -154,10 +154,19 @@ void addPrinting(PictureBook& book) {
     };
     book["press_cover"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
-        c.roundRect(4, 4, w - 8, h - 8, 18, soft(hex("#ffd23f")));
-        c.roundRect(16, 42, 110, 70, 10, {hex("#d8ffd0"), hex("#a8e6a0"), hex("#3f8f3a"), 3});
-        c.star(71, 77, 20, 9, soft(hex("#ff8fb1"), 2));
-        c.roundRect(140, 60, 70, 50, 10, flat(darker(hex("#ffd23f"), 0.15)));
+        // A yellow frame round a glass front: the trays the machine takes in stay in sight
+        // behind it while it prints (the top tray comes to rest at (116, 66) of this picture).
+        c.shape(
+            [&](cairo_t* cr) {
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                roundRectPath(cr, 4, 4, w - 8, h - 8, 18);
+                roundRectPath(cr, 16, 30, w - 32, 72, 10);
+            },
+            soft(hex("#ffd23f")));
+        c.roundRect(16, 30, w - 32, 72, 10, {hex("#e8f8ff70"), hex("#bfe6f870"), hex("#3f7f9a"), 3});
+        c.line({40, 92}, {70, 40}, hex("#ffffffa0"), 5);
+        c.line({62, 92}, {80, 60}, hex("#ffffff80"), 3);
+        c.star(30, 114, 9, 4, soft(hex("#ff8fb1"), 1.5));
     };
     book["knob"] = [](Canvas& c, const Entry& e) {
         double s = c.width();

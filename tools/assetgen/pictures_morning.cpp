@@ -362,8 +362,16 @@ void addMakingFood(PictureBook& book) {
             c.roundRect(4, 4, w - 8, h - 8, 10, crust);
         else
             c.polygon({{4, h * 0.4}, {w * 0.6, 4}, {w - 4, h * 0.6}, {w * 0.4, h - 4}}, crust);
-        c.ellipse(w / 2, h * 0.45, w * 0.22, h * 0.16, flat(hex("#f7d38a")));
-        c.ellipse(w * 0.55, h * 0.5, w * 0.1, h * 0.08, flat(hex("#fff0b0")));
+        if (shape == 2) {
+            // Butter on the middle piece.
+            c.ellipse(w / 2, h * 0.45, w * 0.22, h * 0.16, flat(hex("#f7d38a")));
+            c.ellipse(w * 0.55, h * 0.5, w * 0.1, h * 0.08, flat(hex("#fff0b0")));
+        } else {
+            // Half a boiled egg on the others: the eggs from the boiler are in the breakfast.
+            Pt at = shape == 1 ? Pt{w * 0.45, h * 0.42} : Pt{w * 0.5, h * 0.5};
+            c.ellipse(at.x, at.y, w * 0.2, h * 0.22, soft(hex("#ffffff"), 2));
+            c.circle(at.x + 1, at.y - 1, h * 0.12, soft(hex("#ffb627"), 1.5));
+        }
     };
     // The toaster (230 x 240) stands tall: the pointing hand's fingertip comes down to about
     // (128, 196..226) of it, on the toaster's front, and the bread peeks out of the slot at the

@@ -2,12 +2,13 @@
 # (with sudo when not root), then configures and builds.
 set -euo pipefail
 
-# What building the game and generating its assets needs: enough for ./play.
+# What building the game and generating its assets needs: enough for ./play (gettext puts
+# the translated names into the launcher entry and the metainfo).
 HD_GAME_PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
-  libcairo2-dev festival festvox-us-slt-hts sox lame fonts-dejavu-core
+  libcairo2-dev festival festvox-us-slt-hts espeak-ng sox lame fonts-dejavu-core gettext
 )
 # What building the Debian package needs on top (dpkg-shlibdeps, and file, which CPack runs).
 HD_PACKAGE_PACKAGES=(dpkg-dev file)

@@ -25,6 +25,7 @@ bool isRegularFile(const std::string& path) {
 
 std::string g_root;
 std::vector<std::string> g_searchPaths;
+std::string g_overlay;
 std::string g_writable;
 
 } // namespace
@@ -40,25 +41,44 @@ void addSearchPath(const std::string& folder) {
 }
 void clearSearchPaths() {
     g_searchPaths.clear();
+    g_overlay.clear();
 }
 const std::vector<std::string>& searchPaths() {
     return g_searchPaths;
 }
+void setOverlay(const std::string& folder) {
+    g_overlay = withSeparator(folder);
+}
+const std::string& overlay() {
+    return g_overlay;
+}
+
+namespace {
+
+// A name in one tree: its top, then each search folder.
+std::optional<std::string> resolveIn(const std::string& top, const std::string& name) {
+    std::string direct = top + name;
+    if (isRegularFile(direct))
+        return direct;
+    for (auto& folder : g_searchPaths) {
+        std::string candidate = top + folder + name;
+        if (isRegularFile(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<std::string> resolve(const std::string& name) {
     if (name.empty())
         return std::nullopt;
     if (name.front() == '/')
         return isRegularFile(name) ? std::optional(name) : std::nullopt;
-    std::string direct = g_root + name;
-    if (isRegularFile(direct))
-        return direct;
-    for (auto& folder : g_searchPaths) {
-        std::string candidate = g_root + folder + name;
-        if (isRegularFile(candidate))
-            return candidate;
-    }
-    return std::nullopt;
+    if (!g_overlay.empty())
+        if (auto found = resolveIn(g_root + g_overlay, name))
+            return found;
+    return resolveIn(g_root, name);
 }
 
 std::optional<std::string> readText(const std::string& name) {

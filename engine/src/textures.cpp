@@ -131,20 +131,22 @@ std::map<std::string, LivePicture>& livePictures() {
     return live;
 }
 
-// Where picture names were found, for as long as the asset root and the search folders stay
-// as they are. Every scene build empties the cache and asks for its pictures again; each
+// Where picture names were found, for as long as the asset root, the overlay and the search
+// folders stay as they are. Every scene build empties the cache and asks for its pictures again; each
 // lookup would otherwise try the root and the folders before it anew. Only names found are
 // kept, so a picture added later is found too.
 struct PictureLookups {
-    std::string root;
+    std::string root, overlay;
     std::vector<std::string> folders;
     std::unordered_map<std::string, std::string> paths;
 };
 
 PictureLookups& pictureLookups() {
     static PictureLookups lookups;
-    if (lookups.root != files::assetRoot() || lookups.folders != files::searchPaths()) {
+    if (lookups.root != files::assetRoot() || lookups.overlay != files::overlay() ||
+        lookups.folders != files::searchPaths()) {
         lookups.root = files::assetRoot();
+        lookups.overlay = files::overlay();
         lookups.folders = files::searchPaths();
         lookups.paths.clear();
     }

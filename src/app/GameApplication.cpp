@@ -1,5 +1,6 @@
 #include "app/GameApplication.h"
 
+#include "app/Language.h"
 #include "app/MainMenu.h"
 #include "app/SceneOrder.h"
 #include "promo/Promotion.h"
@@ -9,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/store.h"
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -56,6 +58,14 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.view()->setDesignResolutionSize(960, 640, hd::ResolutionPolicy::ExactFit);
     for (const std::string& folder : searchFolders())
         hd::files::addSearchPath(folder);
+    // A language's own lines and words lie in a tree of their own, looked in first.
+    std::string language = language_;
+    if (language.empty())
+        language = systemLanguage([](const char* name) { return std::getenv(name); },
+                                  platformLocales());
+    hd::files::setOverlay(languageFolder(language));
+    if (language != "en")
+        HD_LOGI("main", "speaking the language '%s'", language.c_str());
 
     // Building the menu starts the music before the flags are reset.
     auto menu = MainMenu::createScene();

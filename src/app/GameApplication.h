@@ -18,6 +18,8 @@ public:
 
     // Starts the game straight in a chain position (0 the main menu) after the launch steps.
     void setStartPosition(int position) { startPosition_ = position; }
+    // Speaks a language (a code gameLanguages() lists) instead of the system's.
+    void setLanguage(const std::string& code) { language_ = code; }
 
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
@@ -26,6 +28,7 @@ public:
 
 private:
     int startPosition_ = 0;
+    std::string language_; // empty: the system's
 };
 
 // The native initialisation entry the host's library-load hook calls: creates the

@@ -1,6 +1,7 @@
 // Desktop entry point: drives the application object through the same launch,
 // background and foreground events the Android host sends.
 #include "app/GameApplication.h"
+#include "app/Language.h"
 #include "app/SceneOrder.h"
 #include "promo/Promotion.h"
 
@@ -48,6 +49,7 @@ std::optional<std::string> findAssets(std::vector<std::string>& tried) {
 
 void printHelp(const std::string& program) {
     std::printf("%s%s: a day of household chores for small children.\n\nOptions:\n%s"
+                "  --lang CODE         speak this language (en, de, fr, es, it, pt) instead of the system's\n"
                 "  --start-scene NAME  start in MainMenu or a scene of the chain (a class name)\n"
                 "  --help              print this help and exit\n"
                 "  --version           print the version and exit\n",
@@ -59,7 +61,23 @@ void printHelp(const std::string& program) {
 int main(int argc, char** argv) {
     std::string program = argc > 0 ? fs::path(argv[0]).filename().string() : "helping-day";
     std::vector<std::string> args(argv + 1, argv + argc);
-    // The game's own option; the rest belong to the engine's runner.
+    // The game's own options; the rest belong to the engine's runner.
+    std::string language;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--lang")
+            continue;
+        // Only a code the game has: it names a folder of the asset tree.
+        if (i + 1 >= args.size() || !isGameLanguage(args[i + 1])) {
+            std::string codes;
+            for (auto& code : gameLanguages())
+                codes.append(codes.empty() ? "" : ", ").append(code);
+            std::fprintf(stderr, "%s: --lang needs one of: %s\n", program.c_str(), codes.c_str());
+            return 2;
+        }
+        language = args[i + 1];
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        break;
+    }
     int startPosition = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--start-scene")
@@ -110,9 +128,10 @@ int main(int argc, char** argv) {
     if (!options->feedUrl.empty())
         Promotion::setFeedAddress(options->feedUrl);
     return hd::runApplication(
-        [startPosition] {
+        [startPosition, language] {
             helpingDayNativeInit(nullptr);
             GameApplication::instance()->setStartPosition(startPosition);
+            GameApplication::instance()->setLanguage(language);
             return static_cast<hd::Application*>(GameApplication::instance());
         },
         *options);

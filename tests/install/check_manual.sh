@@ -78,6 +78,7 @@ done <<'ROWS'
 --assets @TREE@f|@TREE@folder
 --start-scene GamePlaySceneD|GamePlaySceneDressing GamePlaySceneDryCrocry
 --size 9|960x640
+--lang f|fr
 --fullscreen --h|--headless --help
 ROWS
 [ ! -s "$work/complete.err" ] || fail "the completion says: $(cat "$work/complete.err")"

@@ -533,32 +533,53 @@ bool readWav(const std::string& path, Pcm& pcm) {
 } // namespace
 
 std::string speak(const Entry& entry, Pcm& pcm, const std::string& tmpDir) {
-    auto who = voices().find(param(entry, "who", "narrator"));
-    if (who == voices().end())
-        return "no voice for '" + param(entry, "who") + "'";
+    std::string character = param(entry, "who", "narrator"), language = param(entry, "lang");
     // The sentence goes through a file, so no text can be mistaken for an option or code.
     std::string base = tmpDir + "/" + std::to_string(std::hash<std::string>{}(treePath(entry)));
     std::string textPath = base + ".txt", setupPath = base + ".scm";
     std::string rawPath = base + ".raw.wav", wavPath = base + ".speech.wav";
-    const Voice& v = who->second;
+    std::vector<std::string> synthesis;
+    int shiftCents = 0;
     {
         std::ofstream t(textPath);
         t << entry.text << "\n";
+        if (!t)
+            return "cannot write " + textPath;
+    }
+    if (language.empty()) {
+        auto who = voices().find(character);
+        if (who == voices().end())
+            return "no voice for '" + character + "'";
+        const Voice& v = who->second;
         std::ofstream s(setupPath);
         s << "(voice_cmu_us_slt_arctic_hts)\n"
           << "(set! hts_engine_params (append hts_engine_params (list '(\"-r\" " << v.speed
           << ") '(\"-fm\" " << v.pitchSteps << "))))\n";
-        if (!t || !s)
-            return "cannot write " + textPath;
+        if (!s)
+            return "cannot write " + setupPath;
+        synthesis = {"text2wave", "-o", rawPath, "-eval", setupPath, textPath};
+        shiftCents = v.shiftCents;
+    } else {
+        auto who = espeakVoices().find(character);
+        auto voice = espeakLanguages().find(language);
+        if (who == espeakVoices().end())
+            return "no voice for '" + character + "'";
+        if (voice == espeakLanguages().end())
+            return "no voice for the language '" + language + "'";
+        const EspeakVoice& v = who->second;
+        synthesis = {"espeak-ng", "-v", voice->second + "+" + v.variant, "-p",
+                     std::to_string(v.pitch), "-s", std::to_string(v.wordsPerMinute), "-w",
+                     rawPath, "-f", textPath};
+        shiftCents = v.shiftCents;
     }
-    std::string err = runProgram({"text2wave", "-o", rawPath, "-eval", setupPath, textPath});
+    std::string err = runProgram(synthesis);
     // The pitch shift and the move to the mix's rate in one step; the synthesiser speaks at
     // its own moderate amplitude and the line's level is set afterwards with the mix.
     std::vector<std::string> shift = {"sox", "-q", "-D", rawPath, "-r", std::to_string(kRate), "-b",
                                       "16", "-c", "1", wavPath};
-    if (v.shiftCents != 0) {
+    if (shiftCents != 0) {
         shift.push_back("pitch");
-        shift.push_back(std::to_string(v.shiftCents));
+        shift.push_back(std::to_string(shiftCents));
     }
     if (err.empty())
         err = runProgram(shift);

@@ -1,5 +1,5 @@
 // Sounds for the asset tree: synthesised effects and music, spoken lines through
-// festival and sox (voices.h), and MP3 encoding through the lame command.
+// festival or espeak-ng and sox (voices.h), and MP3 encoding through the lame command.
 #pragma once
 
 #include "manifest.h"
@@ -24,8 +24,8 @@ using SoundRecipe = std::function<Pcm(const Entry&)>;
 const std::map<std::string, SoundRecipe>& allSounds();
 // Writes 16-bit mono PCM as a WAV file; false on failure.
 bool writeWav(const std::string& path, const Pcm& pcm);
-// Speaks the entry's text with festival in the voice of its `who` (the narrator unless
-// given); an error text, empty on success.
+// Speaks the entry's text in the voice of its `who` (the narrator unless given): with festival
+// in English, with espeak-ng in the language its `lang` names; an error text, empty on success.
 std::string speak(const Entry& entry, Pcm& pcm, const std::string& tmpDir);
 // The loudness (LUFS) the entry's sound has in the mix: by kind, and for effects by their
 // `mix` parameter ("loop" for effects that loop under speech, "reward" for rewards).

@@ -1,11 +1,16 @@
 // assetgen: builds the game's asset tree from the manifest under assets/manifest.
 //
-//   assetgen --source DIR --out DIR [--jobs N] [--only TEXT]
+//   assetgen --source DIR --out DIR [--po DIR] [--jobs N] [--only TEXT]
 //
-// Pictures are drawn with cairo, spoken lines made with festival and sox, effects and music
-// synthesised here; every sound is encoded to MP3 with lame. Hand-written files under
-// the source folder (everything but the manifest) are copied to the same relative path.
+// Pictures are drawn with cairo, spoken lines made with festival (English) or espeak-ng and
+// sox, effects and music synthesised here; every sound is encoded to MP3 with lame.
+// Hand-written files under the source folder (everything but the manifest) are copied to the
+// same relative path. With --po, every language its LINGUAS lists gets its own spoken lines
+// and its own pictures with words under lang/<code>/, at the English files' paths; a text
+// its catalog leaves untranslated, or a picture's word that stays the same, is not made
+// again, so the game falls back to the English file.
 #include "audio.h"
+#include "catalog.h"
 #include "manifest.h"
 #include "recipes.h"
 
@@ -27,6 +32,7 @@ namespace {
 struct Options {
     std::string source;
     std::string out;
+    std::string po;
     int jobs = 2;
     std::string only;
 };
@@ -46,6 +52,9 @@ bool parseArgs(int argc, char** argv, Options& o) {
                 return false;
         } else if (a == "--out") {
             if (!value(o.out))
+                return false;
+        } else if (a == "--po") {
+            if (!value(o.po))
                 return false;
         } else if (a == "--only") {
             if (!value(o.only))
@@ -109,6 +118,31 @@ std::string makeSound(const Entry& e, const std::string& path, const std::string
     return err;
 }
 
+// Every language's own entries: each spoken line and each picture with words, in the
+// language's folder and its words, spoken with the language's voice.
+std::vector<Entry> translatedEntries(const std::string& poFolder, const std::vector<Entry>& english,
+                                     std::vector<std::string>& problems) {
+    std::vector<Entry> out;
+    for (const std::string& code : listedLanguages(poFolder, problems)) {
+        Catalog catalog = readCatalog(poFolder + "/" + code + ".po", code, problems);
+        for (const Entry& e : english) {
+            if (e.text.empty() || (e.kind != Kind::Speech && e.kind != Kind::Png))
+                continue;
+            std::string text = catalog.find(treePath(e), e.text);
+            if (text.empty() || (e.kind == Kind::Png && text == e.text))
+                continue;
+            Entry t = e;
+            t.folder = "lang/" + code + (e.folder == "." ? "" : "/" + e.folder);
+            t.text = text;
+            t.source = e.source + " (" + code + ")";
+            if (e.kind == Kind::Speech)
+                t.params["lang"] = code;
+            out.push_back(std::move(t));
+        }
+    }
+    return out;
+}
+
 // Copies the hand-written files; returns the relative paths copied.
 std::set<std::string> copyAuthored(const Options& o, std::vector<std::string>& problems) {
     std::set<std::string> copied;
@@ -140,12 +174,17 @@ std::set<std::string> copyAuthored(const Options& o, std::vector<std::string>& p
 int main(int argc, char** argv) {
     Options o;
     if (!parseArgs(argc, argv, o)) {
-        std::fprintf(stderr, "usage: assetgen --source DIR --out DIR [--jobs N] [--only TEXT]\n");
+        std::fprintf(stderr, "usage: assetgen --source DIR --out DIR [--po DIR] [--jobs N] [--only TEXT]\n");
         return 2;
     }
     auto started = std::chrono::steady_clock::now();
     std::vector<Entry> entries;
     std::vector<std::string> problems = parseManifestFolder(o.source + "/manifest", entries);
+
+    if (!o.po.empty()) {
+        auto translated = translatedEntries(o.po, entries, problems);
+        entries.insert(entries.end(), translated.begin(), translated.end());
+    }
 
     std::set<std::string> paths;
     for (auto& e : entries)

@@ -22,6 +22,23 @@
 // children are the natural voice pitched up: espeak-ng's child variants are the least
 // understood of all. The generated lines, each in its own character's voice and scored from
 // the game's MP3 files, come to 0.22 on average, none over 0.6.
+//
+// The other languages are spoken by espeak-ng, the one Debian synthesizer that has all of
+// German, French, Spanish, Italian and Brazilian Portuguese (festival has Italian only, as
+// diphone voices; Debian carries no MBROLA voices). Debian's recognizer has an English model
+// only, so how well a child understands these lines is not measured by a recognizer: the
+// voices are espeak-ng's own per language, spoken slower than its default 175 words a minute
+// (slower speech is the one espeak-ng setting known to help understanding), and the children
+// are a grown voice pitched up by sox, as in English, never espeak-ng's child variants (the
+// least understood English voices of all, 0.97 to 1.22 WER). Loudness follows the same rules
+// as English (every line at the voices' level, checked per language by the asset tests).
+//
+//   character  variant  pitch  words/min  shift       (each still a voice of its own)
+//   narrator   m3       40     140        -           a calm grown-up
+//   cashier    f2       55     150        -           the woman at the till
+//   girl       f3       50     145        +400 cents  the big sister
+//   boy        m3       60     150        +500 cents  a boy, lower than her
+//   baby       f3       60     130        +600 cents  the little one, slow and highest
 #pragma once
 
 #include <map>
@@ -44,6 +61,36 @@ inline const std::map<std::string, Voice>& voices() {
         {"girl",     { 400, 0.95,  0, true}},
         {"boy",      { 300, 1.0,  -3, true}},
         {"baby",     { 500, 0.9,   0, true}},
+    };
+    return table;
+}
+// clang-format on
+
+// A character's voice in espeak-ng, for the languages festival has no clear voice for.
+struct EspeakVoice {
+    std::string variant; // espeak-ng's voice variant, appended to the language's voice
+    int pitch;           // 0-99, espeak-ng's default 50
+    int wordsPerMinute;  // espeak-ng's default 175
+    int shiftCents;      // sox pitch shift after synthesis
+};
+
+// clang-format off
+inline const std::map<std::string, EspeakVoice>& espeakVoices() {
+    static const std::map<std::string, EspeakVoice> table = {
+        {"narrator", {"m3", 40, 140,   0}},
+        {"cashier",  {"f2", 55, 150,   0}},
+        {"girl",     {"f3", 50, 145, 400}},
+        {"boy",      {"m3", 60, 150, 500}},
+        {"baby",     {"f3", 60, 130, 600}},
+    };
+    return table;
+}
+
+// The espeak-ng voice each translated language is spoken with (Portuguese as spoken in Brazil,
+// as its catalog is written).
+inline const std::map<std::string, std::string>& espeakLanguages() {
+    static const std::map<std::string, std::string> table = {
+        {"de", "de"}, {"fr", "fr-fr"}, {"es", "es"}, {"it", "it"}, {"pt", "pt-br"},
     };
     return table;
 }

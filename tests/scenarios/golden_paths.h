@@ -105,6 +105,13 @@ inline void cabinet(Script& s, long r) {
     s.tap("@girl").wait(70);
 }
 
+// The room: a category and a choice, then the next, each as soon as the panel takes it.
+inline void decorating(Script& s, long r) {
+    s.until(r + 5).tap("@categoryButtons[0]").wait(3).tap(hd::Vec2{874, 317}).wait(3);
+    s.tap("@categoryButtons[1]").wait(3).tap(hd::Vec2{874, 123}).wait(3);
+    s.tap("@categoryButtons[2]").wait(3).tap(hd::Vec2{874, 317}).wait(90);
+}
+
 struct ChainScene {
     const char* name;
     GoldenPath golden;
@@ -113,8 +120,8 @@ struct ChainScene {
 inline void PrintTo(const ChainScene& s, std::ostream* os) {
     *os << s.name;
 }
-// The chore scenes in play order, read from the scene order; the last (room decorating) is left
-// out: it has no golden path.
+// The chore scenes in play order, read from the scene order; the last (room decorating), which
+// ends the day rather than passing it on, is left out.
 inline const std::vector<ChainScene> kChain = [] {
     const std::map<std::string, GoldenPath> paths = {
         {"GamePlaySceneShoping", shopping},         {"GamePlaySceneMakingFood", makingFood},
@@ -130,5 +137,11 @@ inline const std::vector<ChainScene> kChain = [] {
     }
     return chain;
 }();
+// Every scene that speaks, in play order: the chain and the room.
+inline std::vector<ChainScene> speakingScenes() {
+    auto all = kChain;
+    all.push_back({"GamePlaySceneDressing", decorating});
+    return all;
+}
 
 } // namespace chores::golden

@@ -28,18 +28,6 @@ namespace {
 
 using chores::golden::ChainScene;
 
-// The room: a category and a choice, then the next, each as soon as the panel takes it.
-void decorating(chores::Script& s, long r) {
-    s.until(r + 5).tap("@categoryButtons[0]").wait(3).tap(hd::Vec2{874, 317}).wait(3);
-    s.tap("@categoryButtons[1]").wait(3).tap(hd::Vec2{874, 123}).wait(3);
-    s.tap("@categoryButtons[2]").wait(3).tap(hd::Vec2{874, 317}).wait(90);
-}
-
-std::vector<ChainScene> scenes() {
-    auto all = chores::golden::kChain;
-    all.push_back({"GamePlaySceneDressing", decorating});
-    return all;
-}
 
 // How long a sound file plays, decoded as the game's mixer decodes it.
 double secondsOf(const std::string& file) {
@@ -205,7 +193,7 @@ TEST_P(OneVoice, TheCapturedMixNeverClipsAndTheVoicesStandOverTheMusic) {
     EXPECT_GE(voice - music, 12) << "the voices are only " << voice - music << " dB over the music";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, OneVoice, ::testing::ValuesIn(scenes()),
+INSTANTIATE_TEST_SUITE_P(Scenes, OneVoice, ::testing::ValuesIn(chores::golden::speakingScenes()),
                          [](const ::testing::TestParamInfo<ChainScene>& info) {
                              return std::string(info.param.name);
                          });

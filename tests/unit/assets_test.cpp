@@ -3,6 +3,7 @@
 // file, and is a file of its kind. Then the picture sizes the scene layouts rely on:
 // touch targets large enough, goods that overlap where one touch takes two, children
 // inside their parents, swapped pictures of one size, full-screen pictures.
+#include "assetgen/catalog.h"
 #include "assetgen/loudness.h"
 #include "assetgen/program.h"
 #include "assetgen/voices.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -90,6 +92,30 @@ std::vector<Entry> loadManifest(std::vector<std::string>& problems) {
         }
     }
     return out;
+}
+
+// The translation catalogs and the languages they make.
+fs::path poFolder() {
+    return fs::path(HD_TEST_SOURCE_DIR) / ".." / "po";
+}
+std::vector<std::string> languages() {
+    std::vector<std::string> problems;
+    return hd::assetgen::listedLanguages(poFolder().string(), problems);
+}
+hd::assetgen::Catalog catalog(const std::string& code) {
+    std::vector<std::string> problems;
+    return hd::assetgen::readCatalog((poFolder() / (code + ".po")).string(), code, problems);
+}
+// The entry as a language has it: the same name under the language's own folder.
+Entry inLanguage(Entry e, const std::string& code) {
+    e.folder = "lang/" + code + (e.folder == "." ? "" : "/" + e.folder);
+    e.where += " (" + code + ")";
+    return e;
+}
+// Whether a manifest entry carries words a language translates: a spoken line, or a picture
+// with words drawn on it.
+bool hasWords(const Entry& e) {
+    return !e.text.empty() && (e.kind == "speech" || e.kind == "png");
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -157,6 +183,59 @@ TEST_F(AssetTree, ManifestIsWellFormedAndListsEachFileOnce) {
             << e.path() << " listed twice (" << e.where << ")";
         EXPECT_NE(std::find(kinds.begin(), kinds.end(), e.kind), kinds.end())
             << e.where << ": kind " << e.kind;
+    }
+}
+
+// The template lists every spoken line and pictured word under its path, and nothing the
+// manifest has dropped; every language's catalog lists the same, translates all of it and
+// passes msgfmt's checks.
+TEST_F(AssetTree, EveryCatalogTranslatesEveryLineAndWord) {
+    std::vector<std::string> problems;
+    auto pot = hd::assetgen::readCatalog((poFolder() / "helping-day.pot").string(), "", problems);
+    auto codes = hd::assetgen::listedLanguages(poFolder().string(), problems);
+    EXPECT_TRUE(problems.empty()) << joined(problems);
+    EXPECT_GE(codes.size(), 5u);
+    std::set<std::pair<std::string, std::string>> wanted;
+    for (auto& e : entries())
+        if (hasWords(e))
+            wanted.insert({e.path(), e.text});
+    for (auto& w : wanted)
+        EXPECT_TRUE(pot.listed.count(w)) << "the template lacks " << w.first << ": " << w.second;
+    for (auto& l : pot.listed)
+        EXPECT_TRUE(l.first.empty() || wanted.count(l))
+            << "the template has " << l.first << ": \"" << l.second << "\", which no picture or line says";
+    for (auto& code : codes) {
+        auto c = catalog(code);
+        EXPECT_EQ(c.listed, pot.listed) << code << ".po lists other texts than the template";
+        for (auto& l : pot.listed)
+            EXPECT_TRUE(c.messages.count(l))
+                << code << ".po leaves " << l.first << " \"" << l.second << "\" untranslated";
+        std::string po = (poFolder() / (code + ".po")).string();
+        EXPECT_EQ(hd::assetgen::runProgram({"msgfmt", "--check", "-o", "/dev/null", po}), "");
+    }
+}
+
+// Every language has its own file for every spoken line, and for every picture whose words
+// it says differently, of the English picture's size; the rest falls back to English.
+TEST_F(AssetTree, EveryLanguageHasEveryLineAndEveryWord) {
+    auto codes = languages();
+    ASSERT_FALSE(codes.empty());
+    for (auto& code : codes) {
+        auto c = catalog(code);
+        checkEach("", [&](const Entry& e) -> std::string {
+            if (!hasWords(e))
+                return "";
+            Entry t = inLanguage(e, code);
+            std::string path = root() + t.path();
+            bool own = e.kind == "speech" || c.find(e.path(), e.text) != e.text;
+            if (!own)
+                return fs::exists(path) ? "made again though its words stay the same" : "";
+            if (!fs::is_regular_file(path))
+                return code + " has no file of its own";
+            if (e.kind == "png" && pngSize(path) != pngSize(root() + e.path()))
+                return code + "'s picture is not the English one's size";
+            return "";
+        });
     }
 }
 
@@ -360,6 +439,47 @@ TEST_F(AudioTree, EverySpokenLineHasTheSameLoudness) {
         if (std::fabs(lufs - median) > 1.0)
             off.push_back(path + ": " + std::to_string(lufs) + " LUFS");
     EXPECT_TRUE(off.empty()) << "the lines' median is " << median << " LUFS" << joined(off);
+}
+
+// The same in every language: each line within a decibel of the language's median, which is
+// within a decibel of the English lines' median (so the music and the loops stay as far under
+// every language's voices), and the music out of the language's speech band.
+TEST_F(AudioTree, EveryLanguageSpeaksAtTheVoicesLevel) {
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? -200 : v[v.size() / 2];
+    };
+    std::vector<double> english, musicBand;
+    for (auto& e : entries()) {
+        if (e.kind == "speech")
+            english.push_back(hd::loudness::integrated(samples(e), kRate));
+        if (e.kind == "music")
+            musicBand.push_back(hd::loudness::bandLevel(samples(e), kRate, 200, 2000));
+    }
+    ASSERT_FALSE(musicBand.empty());
+    double englishMedian = median(english);
+    double loudestMusicBand = *std::max_element(musicBand.begin(), musicBand.end());
+    for (auto& code : languages()) {
+        std::vector<std::pair<double, std::string>> lines;
+        std::vector<double> levels, bands;
+        for (auto& e : entries())
+            if (e.kind == "speech") {
+                auto x = samples(inLanguage(e, code));
+                EXPECT_FALSE(x.empty()) << code << ": " << e.path() << " does not decode";
+                levels.push_back(hd::loudness::integrated(x, kRate));
+                bands.push_back(hd::loudness::bandLevel(x, kRate, 200, 2000));
+                lines.push_back({levels.back(), e.path()});
+            }
+        double m = median(levels);
+        std::vector<std::string> off;
+        for (auto& [lufs, path] : lines)
+            if (std::fabs(lufs - m) > 1.0)
+                off.push_back(path + ": " + std::to_string(lufs) + " LUFS");
+        EXPECT_TRUE(off.empty()) << code << ": the lines' median is " << m << " LUFS" << joined(off);
+        EXPECT_NEAR(m, englishMedian, 1.0) << code << "'s lines against the English ones";
+        EXPECT_LE(loudestMusicBand, median(bands) - 24)
+            << "the music puts " << loudestMusicBand << " dB into " << code << "'s speech band";
+    }
 }
 
 // What plays under the voices (the music and the effects that loop) stays at least 12 dB

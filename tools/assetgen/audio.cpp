@@ -492,8 +492,6 @@ bool writeWav(const std::string& path, const Pcm& pcm) {
     return bool(out);
 }
 
-namespace {
-
 // Reads a 16-bit PCM WAV file (mono, or the first channel of more) into samples.
 bool readWav(const std::string& path, Pcm& pcm) {
     std::ifstream in(path, std::ios::binary);
@@ -529,8 +527,6 @@ bool readWav(const std::string& path, Pcm& pcm) {
     }
     return false;
 }
-
-} // namespace
 
 std::string speak(const Entry& entry, Pcm& pcm, const std::string& tmpDir) {
     std::string character = param(entry, "who", "narrator"), language = param(entry, "lang");
@@ -601,6 +597,34 @@ std::string speak(const Entry& entry, Pcm& pcm, const std::string& tmpDir) {
         to = std::min(x.size(), to + keep);
         x = std::vector<float>(x.begin() + long(from), x.begin() + long(to));
     }
+    return err;
+}
+
+double mp3Seconds(const std::string& mp3Path, const std::string& tmpDir) {
+    std::string wav = tmpDir + "/" + std::to_string(std::hash<std::string>{}(mp3Path)) + ".dec.wav";
+    Pcm pcm;
+    bool ok = runProgram({"lame", "--quiet", "--decode", mp3Path, wav}).empty() && readWav(wav, pcm);
+    std::remove(wav.c_str());
+    return ok ? double(pcm.samples.size()) / pcm.rate : 0;
+}
+
+std::string fitInto(Pcm& pcm, double seconds, double fastest, const std::string& tmpDir) {
+    double now = double(pcm.samples.size()) / pcm.rate;
+    if (seconds <= 0 || now <= seconds)
+        return "";
+    std::string base = tmpDir + "/" + std::to_string(std::hash<const void*>{}(&pcm));
+    std::string in = base + ".fit-in.wav", out = base + ".fit-out.wav";
+    double factor = std::min(fastest, now / seconds);
+    std::string err = writeWav(in, pcm) ? "" : "cannot write " + in;
+    if (err.empty())
+        err = runProgram({"sox", "-q", "-D", in, out, "tempo", "-s", std::to_string(factor)});
+    Pcm faster;
+    if (err.empty() && !readWav(out, faster))
+        err = "sox wrote no readable WAV";
+    if (err.empty())
+        pcm = std::move(faster);
+    std::remove(in.c_str());
+    std::remove(out.c_str());
     return err;
 }
 

@@ -32,6 +32,13 @@ std::string speak(const Entry& entry, Pcm& pcm, const std::string& tmpDir);
 double mixLevel(const Entry& entry);
 // Scales the samples to a loudness, limiting peaks to just under full scale.
 void setLoudness(Pcm& pcm, double lufs);
+// Reads a 16-bit PCM WAV file (mono, or the first channel of more) into samples.
+bool readWav(const std::string& path, Pcm& pcm);
+// How long an MP3 file plays, decoded by lame; 0 when it cannot be read.
+double mp3Seconds(const std::string& mp3Path, const std::string& tmpDir);
+// Speeds the samples up (tempo only, the pitch stays) so that they last at most `seconds`,
+// but never more than `fastest` times; an error text, empty on success.
+std::string fitInto(Pcm& pcm, double seconds, double fastest, const std::string& tmpDir);
 // Encodes a WAV file to MP3 with lame; an error text, empty on success.
 std::string encodeMp3(const std::string& wavPath, const std::string& mp3Path, int kbps);
 

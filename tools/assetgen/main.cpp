@@ -92,7 +92,13 @@ std::string makePicture(const PictureBook& book, const Entry& e, const std::stri
     return canvas.savePng(path) ? "" : "cannot write the PNG";
 }
 
-std::string makeSound(const Entry& e, const std::string& path, const std::string& tmp) {
+// A translated line lasts no longer than its English line, whose moment the scene is timed
+// for: a longer one is sped up, by at most this much (beyond it the words blur, and the
+// translation must be shortened; the scenes' language tests name such a line).
+constexpr double kFastestTranslatedLine = 1.35;
+
+std::string makeSound(const Entry& e, const std::string& path, const std::string& tmp,
+                      const std::string& englishPath) {
     std::string wav = tmp + "/" + std::to_string(std::hash<std::string>{}(path)) + ".wav";
     std::string err;
     Pcm pcm;
@@ -100,6 +106,8 @@ std::string makeSound(const Entry& e, const std::string& path, const std::string
         if (e.text.empty())
             return "a speech line needs its sentence";
         err = speak(e, pcm, tmp);
+        if (err.empty() && !englishPath.empty())
+            err = fitInto(pcm, mp3Seconds(englishPath, tmp), kFastestTranslatedLine, tmp);
     } else {
         auto& sounds = allSounds();
         auto it = sounds.find(e.recipe);
@@ -135,12 +143,18 @@ std::vector<Entry> translatedEntries(const std::string& poFolder, const std::vec
             t.folder = "lang/" + code + (e.folder == "." ? "" : "/" + e.folder);
             t.text = text;
             t.source = e.source + " (" + code + ")";
-            if (e.kind == Kind::Speech)
-                t.params["lang"] = code;
+            t.params["lang"] = code;
             out.push_back(std::move(t));
         }
     }
     return out;
+}
+
+// The English file's path of a language's entry ("lang/de/sounds/x.mp3" -> "sounds/x.mp3").
+std::string englishTreePath(const Entry& e) {
+    std::string path = treePath(e);
+    size_t slash = path.find('/', std::string("lang/").size());
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Copies the hand-written files; returns the relative paths copied.
@@ -216,26 +230,36 @@ int main(int argc, char** argv) {
         fs::create_directories((fs::path(o.out) / treePath(*e)).parent_path(), ec);
 
     PictureBook book = allPictures();
-    std::atomic<size_t> next{0};
     std::mutex failMutex;
     std::vector<std::string> failures;
-    auto worker = [&] {
-        for (size_t i = next++; i < work.size(); i = next++) {
-            const Entry& e = *work[i];
-            std::string path = o.out + "/" + treePath(e);
-            std::string err =
-                e.kind == Kind::Png ? makePicture(book, e, path) : makeSound(e, path, tmp);
-            if (!err.empty()) {
-                std::lock_guard<std::mutex> lock(failMutex);
-                failures.push_back(e.source + ": " + treePath(e) + ": " + err);
+    // English first, then every language at once: a translated line is fitted to its English
+    // line's length, so that file must be there.
+    std::vector<const Entry*> english, translated;
+    for (auto* e : work)
+        (e->params.count("lang") ? translated : english).push_back(e);
+    for (auto* batch : {&english, &translated}) {
+        std::atomic<size_t> next{0};
+        auto worker = [&] {
+            for (size_t i = next++; i < batch->size(); i = next++) {
+                const Entry& e = *(*batch)[i];
+                std::string path = o.out + "/" + treePath(e);
+                std::string englishPath;
+                if (e.params.count("lang"))
+                    englishPath = o.out + "/" + englishTreePath(e);
+                std::string err = e.kind == Kind::Png ? makePicture(book, e, path)
+                                                      : makeSound(e, path, tmp, englishPath);
+                if (!err.empty()) {
+                    std::lock_guard<std::mutex> lock(failMutex);
+                    failures.push_back(e.source + ": " + treePath(e) + ": " + err);
+                }
             }
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int i = 0; i < o.jobs; ++i)
-        threads.emplace_back(worker);
-    for (auto& t : threads)
-        t.join();
+        };
+        std::vector<std::thread> threads;
+        for (int i = 0; i < o.jobs; ++i)
+            threads.emplace_back(worker);
+        for (auto& t : threads)
+            t.join();
+    }
     fs::remove_all(tmp, ec);
 
     for (auto& f : failures)

@@ -34,11 +34,11 @@
 // as English (every line at the voices' level, checked per language by the asset tests).
 //
 //   character  variant  pitch  words/min  shift       (each still a voice of its own)
-//   narrator   m3       40     140        -           a calm grown-up
-//   cashier    f2       55     150        -           the woman at the till
-//   girl       f3       50     145        +400 cents  the big sister
-//   boy        m3       60     150        +500 cents  a boy, lower than her
-//   baby       f3       60     130        +600 cents  the little one, slow and highest
+//   narrator   m3       40     150        -           a calm grown-up
+//   cashier    f2       55     160        -           the woman at the till
+//   girl       f3       50     155        +400 cents  the big sister
+//   boy        m3       60     160        +500 cents  a boy, lower than her
+//   baby       f3       60     140        +600 cents  the little one, slow and highest
 #pragma once
 
 #include <map>
@@ -77,11 +77,11 @@ struct EspeakVoice {
 // clang-format off
 inline const std::map<std::string, EspeakVoice>& espeakVoices() {
     static const std::map<std::string, EspeakVoice> table = {
-        {"narrator", {"m3", 40, 140,   0}},
-        {"cashier",  {"f2", 55, 150,   0}},
-        {"girl",     {"f3", 50, 145, 400}},
-        {"boy",      {"m3", 60, 150, 500}},
-        {"baby",     {"f3", 60, 130, 600}},
+        {"narrator", {"m3", 40, 150,   0}},
+        {"cashier",  {"f2", 55, 160,   0}},
+        {"girl",     {"f3", 50, 155, 400}},
+        {"boy",      {"m3", 60, 160, 500}},
+        {"baby",     {"f3", 60, 140, 600}},
     };
     return table;
 }

@@ -1,0 +1,133 @@
+// Every scene's golden path in every language the game speaks: the same timeline as in
+// English (every scene, music, effect, node and store line on the same frame; only the log
+// differs), every spoken line is the language's own, and no translated line runs past the
+// moment the next line starts unless the English one does too, and then no further than it.
+#include "app/Language.h"
+#include "chore_test.h"
+#include "golden_paths.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using chores::golden::ChainScene;
+
+struct Case {
+    ChainScene scene;
+    std::string language;
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    for (auto& scene : chores::golden::speakingScenes())
+        for (auto& code : gameLanguages())
+            if (code != "en")
+                out.push_back({scene, code});
+    return out;
+}
+
+// How long a sound plays in a language (its own file, or the English one it falls back to),
+// decoded as the game's mixer decodes it; and the file that plays.
+struct Heard {
+    std::string path;
+    double seconds = 0;
+};
+Heard heard(const std::string& file, const std::string& language) {
+    static std::map<std::pair<std::string, std::string>, Heard> known;
+    auto key = std::pair{file, language};
+    if (auto found = known.find(key); found != known.end())
+        return found->second;
+    hdtest::useGameAssets();
+    hd::files::setOverlay(languageFolder(language));
+    auto path = hd::files::resolve(file);
+    hd::files::setOverlay("");
+    Heard h{path.value_or(""), 0};
+    if (Mix_Chunk* chunk = path ? Mix_LoadWAV(path->c_str()) : nullptr) {
+        h.seconds = double(chunk->alen) / (22050 * 2);
+        Mix_FreeChunk(chunk);
+    }
+    return known[key] = h;
+}
+
+class EveryLanguage : public chores::ChoreTest, public ::testing::WithParamInterface<Case> {
+protected:
+    EveryLanguage() : ChoreTest(GetParam().scene.name) {}
+    void writeGoldenPath(chores::Script& s, long ready) override {
+        GetParam().scene.golden(s, ready);
+    }
+    static void SetUpTestSuite() {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+    }
+    static void TearDownTestSuite() {
+        Mix_CloseAudio();
+        SDL_Quit();
+    }
+};
+
+// The trace without what may differ: the log, and the end's wall-clock figures.
+std::vector<std::string> timeline(const hdtest::ScenarioRun& run) {
+    std::vector<std::string> out;
+    for (auto& l : run.lines) {
+        std::string type = l.value("type", "");
+        if (type != "log" && type != "end")
+            out.push_back(l.dump());
+    }
+    return out;
+}
+
+TEST_P(EveryLanguage, TheGoldenPathKeepsItsTimelineAndEveryLineItsMoment) {
+    const std::string& language = GetParam().language;
+    chores::Script s;
+    GetParam().scene.golden(s, ready());
+    hdtest::ScenarioOptions options;
+    options.extraArgs = {"--lang", language};
+    auto run = play(std::string(GetParam().scene.name) + "-" + language, s, options);
+    auto english = timeline(golden()), translated = timeline(run);
+    auto [a, b] = std::mismatch(english.begin(), english.end(), translated.begin(), translated.end());
+    EXPECT_TRUE(a == english.end() && b == translated.end())
+        << "the timelines part at line " << (a - english.begin()) << ":\n  English: "
+        << (a == english.end() ? "(end)" : *a) << "\n  " << language << ": "
+        << (b == translated.end() ? "(end)" : *b);
+
+    struct Line {
+        std::string file;
+        double at;
+    };
+    std::vector<Line> lines;
+    double end = 0;
+    for (auto& l : run.lines) {
+        end = std::max(end, l.value("t", 0.0));
+        std::string file = l.value("file", "");
+        if (l.value("type", "") == "effect" && file.find("/speaking/") != std::string::npos)
+            lines.push_back({file, l.value("t", 0.0)});
+    }
+    ASSERT_FALSE(lines.empty()) << "no spoken line along the golden path";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Heard own = heard(lines[i].file, language), en = heard(lines[i].file, "en");
+        EXPECT_NE(own.path, en.path) << lines[i].file << " is not spoken in " << language;
+        EXPECT_GT(own.seconds, 0.1) << own.path << " does not decode";
+        double next = i + 1 < lines.size() ? lines[i + 1].at : end;
+        double room = std::max(next - lines[i].at, en.seconds);
+        EXPECT_LE(own.seconds, room + 0.1)
+            << own.path << " lasts " << own.seconds << " s from " << lines[i].at << " s, but "
+            << (i + 1 < lines.size() ? lines[i + 1].file : std::string("the scene's end"))
+            << " comes " << next - lines[i].at << " s later (English " << en.seconds << " s)";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, EveryLanguage, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.scene.name) + "_" + info.param.language;
+                         });
+
+} // namespace

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct Case {
     ChainScene scene;
     std::string language;
 };
+// Names a case in the test's output.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.scene.name << " in " << c.language;
+}
 
 std::vector<Case> cases() {
     std::vector<Case> out;

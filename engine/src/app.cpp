@@ -10,6 +10,7 @@
 #include "engine/tasks.h"
 #include "engine/textures.h"
 #include "engine/trace.h"
+#include "engine_parts.h"
 #include "picture_decoder.h"
 
 #include <SDL.h>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +34,6 @@
 
 namespace hd {
 namespace {
-
-ContextAttributes g_attributes;
-int g_exitStatus = 0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -294,7 +293,7 @@ int onDisplayLost(void*) {
         g_endWithoutDisplay();
         std::_Exit(kDisplayLostStatus);
     }
-    std::_Exit(g_exitStatus); // the run had ended and its store was closed already
+    std::_Exit(parts().run.exitStatus); // the run had ended and its store was closed already
 }
 
 // SDL loads Xlib itself when the window is on an X server, so the handler is set through the
@@ -393,14 +392,14 @@ KeyCode keyFor(SDL_Keycode key) {
 } // namespace
 
 void setContextAttributes(const ContextAttributes& attributes) {
-    g_attributes = attributes;
+    parts().run.attributes = attributes;
 }
 ContextAttributes contextAttributes() {
-    return g_attributes;
+    return parts().run.attributes;
 }
 
 void endProcess(int status) {
-    g_exitStatus = status;
+    parts().run.exitStatus = status;
     Director::instance().end();
 }
 
@@ -430,14 +429,21 @@ std::string runUsage(const char* program) {
 }
 
 std::string runOptionsHelp() {
+    const EngineDef& def = parts().def;
+    std::string size = std::to_string(std::lround(def.designSize.width)) + "x" +
+                       std::to_string(std::lround(def.designSize.height));
     // Descriptions start in column 23, where the game's own options put theirs too.
     return "  --fullscreen        start in fullscreen (F11 or Alt+Enter switches)\n"
-           "  --size WxH          window size in pixels, each side 1 to 16384 (default 960x640)\n"
+           "  --size WxH          window size in pixels, each side 1 to 16384 (default " +
+           size +
+           ")\n"
            "  --headless          no window or sound; a virtual clock, at full speed\n"
            "  --script FILE       follow a scenario script (see the README)\n"
            "  --trace FILE        write what happens as JSON lines\n"
            "  --record FILE       write what the player does as a script for --script\n"
-           "  --data-dir DIR      the writable folder (default ~/.local/share/helping-day)\n"
+           "  --data-dir DIR      the writable folder (default ~/.local/share/" +
+           def.application +
+           ")\n"
            "  --assets DIR        the asset root (default: the installed assets)\n"
            "  --feed-url URL      the promotion feed address for this run\n";
 }
@@ -498,8 +504,14 @@ int runApplication(Application& app, const RunOptions& options) {
     return runApplication([&app] { return &app; }, options);
 }
 
-int runApplication(const std::function<Application*()>& create, const RunOptions& options) {
-    g_exitStatus = 0;
+int runApplication(const std::function<Application*()>& create, const RunOptions& given) {
+    RunOptions options = given;
+    if (options.width <= 0 || options.height <= 0) {
+        Size design = parts().def.designSize;
+        options.width = static_cast<int>(std::lround(design.width));
+        options.height = static_cast<int>(std::lround(design.height));
+    }
+    parts().run.exitStatus = 0;
     if (!options.assets.empty())
         files::setAssetRoot(options.assets);
     if (!options.dataDir.empty())
@@ -595,14 +607,14 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     if (!options.headless) {
         std::string title = !options.title.empty() ? options.title
                             : director.view()      ? director.view()->name()
-                                                   : "helping-day";
+                                                   : parts().def.application;
         Uint32 flags =
             SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   options.width, options.height, flags);
         if (!window) {
             HD_LOGE("runner", "cannot open a window: %s", SDL_GetError());
-            g_exitStatus = 1;
+            parts().run.exitStatus = 1;
             director.end();
         } else {
             catchDisplayLoss();
@@ -778,7 +790,7 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
             if (!step) {
                 if (!error.empty()) {
                     HD_LOGE("runner", "%s: %s", options.script.c_str(), error.c_str());
-                    g_exitStatus = 2;
+                    parts().run.exitStatus = 2;
                 }
                 break;
             }
@@ -796,7 +808,7 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
                 if (!backend->saveScreenshot(step->screenshot)) {
                     HD_LOGE("runner", "%s: line %d: cannot write screenshot %s",
                             options.script.c_str(), step->line, step->screenshot.c_str());
-                    g_exitStatus = 2;
+                    parts().run.exitStatus = 2;
                     break;
                 }
             }
@@ -853,8 +865,9 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     // stays last.
     director.reset();
     closeDefaultStore();
-    trace::emit("end",
-                {{"frames", frames}, {"max_frame_ms", maxFrameMs}, {"status", g_exitStatus}});
+    trace::emit(
+        "end",
+        {{"frames", frames}, {"max_frame_ms", maxFrameMs}, {"status", parts().run.exitStatus}});
     g_endWithoutDisplay = nullptr;
     backend.reset();
     if (window)
@@ -864,14 +877,14 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     std::string traceError;
     if (!trace::close(traceError)) {
         HD_LOGE("runner", "cannot write trace %s: %s", options.trace.c_str(), traceError.c_str());
-        if (g_exitStatus == 0)
-            g_exitStatus = 2;
+        if (parts().run.exitStatus == 0)
+            parts().run.exitStatus = 2;
     }
     finishPictureDecodes();
     textureCache().setDecodeAhead(false);
     IMG_Quit();
     SDL_Quit();
-    return g_exitStatus;
+    return parts().run.exitStatus;
 }
 
 } // namespace hd

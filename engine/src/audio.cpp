@@ -1,6 +1,8 @@
 #include "engine/audio.h"
 
 #include "background_work.h"
+#include "engine_parts.h"
+
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/trace.h"
@@ -338,16 +340,14 @@ private:
 };
 
 std::unique_ptr<AudioBackend>& backendSlot() {
-    static std::unique_ptr<AudioBackend> slot = std::make_unique<RecorderAudio>();
-    return slot;
+    return parts().audio.backend;
 }
 
 // The full path of a sound, or nothing (logged once per name) if no asset folder holds it.
 std::optional<std::string> resolveSound(const std::string& file) {
     auto path = files::resolve(file);
     if (!path) {
-        static std::set<std::string> reported;
-        if (reported.insert(file).second)
+        if (parts().audio.reportedMissing.insert(file).second)
             HD_LOGW("assets", "missing file %s", file.c_str());
     }
     return path;

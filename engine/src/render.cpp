@@ -1,5 +1,6 @@
 #include "engine/render.h"
 
+#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/textures.h"
 #include "picture_decoder.h"
@@ -122,8 +123,9 @@ public:
         int w = width_, h = height_;
         if (!surface_)
             SDL_GetRendererOutputSize(renderer_, &w, &h);
-        // Exact fit: each design axis stretched over the output on its own.
-        float sx = w / 960.0f, sy = h / 640.0f;
+        // Exact fit: each axis of the view's design area stretched over the output on its own.
+        Size design = Director::instance().visibleSize();
+        float sx = w / design.width, sy = h / design.height;
         // Pictures decoded since the last frame go to a window's renderer before it draws (for
         // at most 2 ms a frame), so the frame that first shows one does not pay for its copy.
         if (!surface_)

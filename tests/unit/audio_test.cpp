@@ -79,8 +79,7 @@ protected:
         audio::setBackend(std::move(recorder));
     }
     void TearDown() override {
-        trace::close();
-        audio::setBackend(nullptr);
+        hdtest::endEngine();
         fs::remove_all(dir_);
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }

@@ -38,8 +38,6 @@ protected:
     }
     void TearDown() override {
         hd::removeLogSink(sink);
-        hd::audio::setBackend(nullptr);
-        hd::setDefaultStorePath("");
         EngineTest::TearDown();
     }
     void writeFile(const std::string& name) {

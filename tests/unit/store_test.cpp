@@ -725,7 +725,8 @@ TEST_F(StoreTest, DefaultStoreOpensLazilyWhereItIsPointed) {
     EXPECT_TRUE(defaultStore().getBool("exitVisible", false));
     setDefaultStorePath("");
     EXPECT_NE(defaultStorePath(), path);
-    EXPECT_EQ(defaultStorePath().substr(defaultStorePath().rfind('/') + 1), "helping-day.db");
+    EXPECT_EQ(defaultStorePath().substr(defaultStorePath().rfind('/') + 1),
+              hdtest::testEngineDef().storeFile);
 }
 
 TEST_F(StoreTest, EveryWriteLeavesATraceLine) {

@@ -39,15 +39,15 @@ ContextAttributes contextAttributes();
 struct RunOptions {
     bool headless = false;
     bool fullscreen = false;
-    std::string script;  // scenario file, empty for none
-    std::string trace;   // trace file, empty for none
-    std::string dataDir; // writable folder override
-    std::string assets;  // asset root
-    std::string feedUrl; // promotion feed address override
-    std::string record;  // where to write the player's input as a script, empty for nowhere
-    std::string title;   // window title, empty for the view's name
-    std::string icon;    // window icon, an asset name; empty for none
-    int width = 960, height = 640;
+    std::string script;        // scenario file, empty for none
+    std::string trace;         // trace file, empty for none
+    std::string dataDir;       // writable folder override
+    std::string assets;        // asset root
+    std::string feedUrl;       // promotion feed address override
+    std::string record;        // where to write the player's input as a script, empty for nowhere
+    std::string title;         // window title, empty for the view's name
+    std::string icon;          // window icon, an asset name; empty for none
+    int width = 0, height = 0; // 0: the engine's design size
     // Commands asked for after the script's own, when a program drives the game itself
     // (a random tester); empty for none.
     ScriptSource scriptSource;

@@ -97,7 +97,7 @@ private:
     bool decodeAhead_ = false;
 };
 
-// The process-wide picture cache.
+// The engine's picture cache.
 TextureCache& textureCache();
 
 // How a sprite is made.

@@ -323,6 +323,16 @@ private:
         return count;
     }
 
+    void pause() override {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    }
+
+    void resume() override {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+
     Mix_Music* music_ = nullptr;
     std::string musicPath_;
     float volume_ = 1;

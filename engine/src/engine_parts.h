@@ -80,6 +80,9 @@ struct RunState {
     ContextAttributes attributes;
     int exitStatus = 0;
     std::function<bool()> busyProbe;
+    // While a run is on: ends it with a status without touching the display (which has gone),
+    // for a platform whose display can vanish under the game.
+    std::function<void(int status)> endWithoutDisplay;
 };
 
 struct LivePicture {

@@ -35,6 +35,15 @@ Texture::~Texture() {
         SDL_FreeSurface(surface_);
 }
 
+void Texture::dropPixels() {
+    if (!surface_ || !decode_ || !gpu_)
+        return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    failed_ = false;
+    decode_ = std::make_shared<PictureDecode>(files::sharedAssetSource(), path_);
+}
+
 void Texture::takePixels(SDL_Surface* surface) const {
     surface_ = surface;
     failed_ = !surface;
@@ -223,6 +232,14 @@ void TextureCache::removeAll() {
 
 TextureCache& textureCache() {
     return Engine::current().pictures();
+}
+
+void dropDecodedPictures() {
+    textureCache().removeAll();
+    parts().layouts.kept.clear();
+    for (auto& [path, live] : livePictures())
+        if (auto texture = live.texture.lock())
+            texture->dropPixels();
 }
 
 std::unique_ptr<Sprite> Sprite::create(const SpriteDef& def) {

@@ -145,7 +145,7 @@ public:
         if (!music_ || path != musicPath_) {
             if (music_)
                 Mix_FreeMusic(music_);
-            music_ = Mix_LoadMUS(path.c_str());
+            music_ = loadMusic(path);
             musicPath_ = music_ ? path : "";
             if (!music_) {
                 HD_LOGW(kTag, "cannot load music %s: %s", path.c_str(), Mix_GetError());
@@ -225,6 +225,24 @@ public:
     }
 
 private:
+    // Music streams from its asset while it plays; the stream closes with it.
+    static Mix_Music* loadMusic(const std::string& path) {
+        SDL_RWops* in = files::open(path);
+        if (!in) {
+            Mix_SetError("cannot open %s", path.c_str());
+            return nullptr;
+        }
+        // The name's extension says the type, as it does for music loaded by file name.
+        Mix_MusicType type = MUS_NONE;
+        if (path.ends_with(".mp3"))
+            type = MUS_MP3;
+        else if (path.ends_with(".ogg"))
+            type = MUS_OGG;
+        else if (path.ends_with(".wav"))
+            type = MUS_WAV;
+        return Mix_LoadMUSType_RW(in, type, 1);
+    }
+
     enum class State { Idle, Queued, Running, Done };
     struct Effect {
         State state = State::Idle;
@@ -235,7 +253,7 @@ private:
 
     // The file is closed here: SDL_mixer 2.6 leaks it when it cannot decode it.
     static Mix_Chunk* decode(const std::string& path, std::string& whyNot) {
-        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        SDL_RWops* file = files::open(path);
         Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
         if (!chunk)
             whyNot = Mix_GetError(); // SDL keeps its last error per thread

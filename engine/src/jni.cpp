@@ -30,7 +30,7 @@ void traceCall(const char* method, const int* arg, CallStatus status) {
 
 #if HD_HAVE_JNI_HEADERS
 
-const char* kTag = "jni";
+const char* const kTag = "jni";
 
 // Detaches a thread that this layer attached when the thread ends.
 struct Attachment {

@@ -107,7 +107,7 @@ bool isFullscreenKey(const SDL_Keysym& key) {
 
 void setWindowIcon(SDL_Window* window, const std::string& name) {
     auto path = files::resolve(name);
-    SDL_Surface* icon = path ? IMG_Load(path->c_str()) : nullptr;
+    SDL_Surface* icon = path ? IMG_Load_RW(files::open(*path), 1) : nullptr;
     if (!icon) {
         HD_LOGW("runner", "no window icon %s", name.c_str());
         return;

@@ -22,7 +22,7 @@ namespace hd {
 
 namespace {
 
-const char* kTag = "store";
+const char* const kTag = "store";
 // After a failed commit the writer rests before it tries again, longer each time.
 constexpr std::chrono::milliseconds kFirstRetry{50};
 constexpr std::chrono::milliseconds kLongestRetry{1000};

@@ -201,7 +201,7 @@ void DecodePool::run() {
 }
 
 PictureFile::PictureFile(const AssetSource& source, const std::string& path)
-    : in_(source.open(path)), stamp_(in_ ? source.stamp(path) : FileStamp{}) {}
+    : in_(source.probe(path, stamp_)) {}
 
 PictureFile::~PictureFile() {
     if (in_)

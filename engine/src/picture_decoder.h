@@ -43,8 +43,8 @@ public:
     std::optional<PictureSize> size();
 
 private:
+    FileStamp stamp_; // filled as in_ opens
     SDL_RWops* in_;
-    FileStamp stamp_;
 };
 
 // Decodes a picture file. Pictures of 32 bits with alpha stay as the decoder gives them

@@ -31,6 +31,9 @@ public:
     virtual bool exists(const std::string& path) const = 0;
     // The asset's version; an invalid stamp if it is not there.
     virtual AssetStamp stamp(const std::string& path) const = 0;
+    // Opens an asset for a few small reads (a picture's header) and gives its stamp; by
+    // default open() and stamp().
+    virtual SDL_RWops* probe(const std::string& path, AssetStamp& stamp) const;
 };
 
 // Files: absolute paths and paths relative to the working folder (on Android, relative

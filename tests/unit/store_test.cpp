@@ -50,7 +50,6 @@ protected:
         setLogToStderr(false);
     }
     void TearDown() override {
-        setLogToStderr(true);
         removeLogSink(logSink);
         fs::remove_all(dir);
     }

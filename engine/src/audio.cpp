@@ -3,6 +3,7 @@
 #include "background_work.h"
 #include "engine_parts.h"
 
+#include "engine/assets.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/trace.h"
@@ -225,9 +226,11 @@ public:
     }
 
 private:
-    // Music streams from its asset while it plays; the stream closes with it.
-    static Mix_Music* loadMusic(const std::string& path) {
-        SDL_RWops* in = files::open(path);
+    // Music streams from its asset while it plays; the stream closes with it, and the source
+    // is kept for as long.
+    Mix_Music* loadMusic(const std::string& path) {
+        musicSource_ = files::sharedAssetSource();
+        SDL_RWops* in = musicSource_->open(path);
         if (!in) {
             Mix_SetError("cannot open %s", path.c_str());
             return nullptr;
@@ -352,6 +355,7 @@ private:
     }
 
     Mix_Music* music_ = nullptr;
+    std::shared_ptr<AssetSource> musicSource_;
     std::string musicPath_;
     float volume_ = 1;
     // Every effect asked for, by path; the worker reaches it only under the lock, and only

@@ -11,11 +11,14 @@
 #include "engine/assets.h"
 #include "engine/log.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +94,22 @@ Played play(const hdtest::TempDir& dir, const std::string& name, const std::stri
     return run;
 }
 
+// How many different colours a PNG holds (a drawn scene has many, a blank frame one).
+std::size_t coloursIn(const std::string& png) {
+    SDL_Surface* loaded =
+        IMG_Load_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1);
+    if (!loaded)
+        return 0;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    std::set<Uint32> colours;
+    for (int y = 0; y < argb->h; y += 4)
+        for (int x = 0; x < argb->w; x += 4)
+            colours.insert(static_cast<const Uint32*>(argb->pixels)[y * argb->pitch / 4 + x]);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    return colours.size();
+}
+
 } // namespace
 
 TEST(MemoryAssets, AScenePlaysTheSameWithNoAssetFileOnTheDisk) {
@@ -112,4 +131,5 @@ TEST(MemoryAssets, AScenePlaysTheSameWithNoAssetFileOnTheDisk) {
     EXPECT_EQ(memory.trace, files.trace);
     ASSERT_FALSE(files.screenshot.empty());
     EXPECT_TRUE(memory.screenshot == files.screenshot) << "the screenshots differ";
+    EXPECT_GT(coloursIn(memory.screenshot), 50u) << "the screenshot shows no scene";
 }

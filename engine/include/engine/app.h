@@ -1,6 +1,7 @@
-// The application base the game derives from, and the two ways to run it: a
-// desktop window with real frame pacing, or headless on a virtual clock. Both
-// can follow a scenario script and write a trace.
+// The application base the game derives from, and the frame loop that runs it on
+// the engine: on the device backend (a window or a phone's screen, real frame
+// pacing) or headless (a virtual clock). Either can follow a scenario script, record
+// the player and write a trace.
 #pragma once
 
 #include "engine/scenario.h"
@@ -63,7 +64,7 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
 std::string runUsage(const char* program);
 // One line per option parseRunOptions understands, for --help.
 std::string runOptionsHelp();
-// Runs the application until it ends; returns the process exit status.
+// Runs the application on the process's engine until it ends; returns the exit status.
 int runApplication(Application& app, const RunOptions& options);
 // The same with an application made by `create` once the platform is up, so that nothing of
 // it starts (or logs) when there is no display to run on.

@@ -54,7 +54,7 @@ namespace {
 
 // Whether the machine has a graphics device that OpenGL could draw with. Without one, OpenGL is
 // a rasteriser in software that is slower than SDL's own drawing in every frame (about 6 against
-// 2 ms for a settled frame at 960 x 640) and takes some 60 ms longer to start.
+// 2 ms for a settled frame of the game's window) and takes some 60 ms longer to start.
 bool hasGraphicsDevice() {
 #if defined(__linux__) && !defined(__ANDROID__)
     std::error_code ec;

@@ -7,14 +7,14 @@ HD_GAME_PACKAGES=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
-  libcairo2-dev espeak-ng lame fonts-dejavu-core
+  libcairo2-dev festival festvox-us-slt-hts sox lame fonts-dejavu-core
 )
 # What building the Debian package needs on top (dpkg-shlibdeps, and file, which CPack runs).
 HD_PACKAGE_PACKAGES=(dpkg-dev file)
 # What the suite needs on top: the JVM tests, the TLS server, gtest, the benchmarks, the
 # fuzzer, a display for windowed runs (with Mesa's OpenGL, for the window bench), the
-# freedesktop validators, and the Debian package's tools: lintian, man for the manual page
-# and bash-completion for the completion.
+# freedesktop validators, the Debian package's tools (lintian, man for the manual page and
+# bash-completion for the completion) and the speech recognizer that checks the spoken lines.
 HD_TEST_PACKAGES=(
   openjdk-17-jdk-headless default-jdk-headless openssl
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -22,6 +22,7 @@ HD_TEST_PACKAGES=(
   xvfb libgl1-mesa-dri
   desktop-file-utils appstream
   "${HD_PACKAGE_PACKAGES[@]}" lintian man-db bash-completion
+  pocketsphinx pocketsphinx-en-us
 )
 
 # Installs the packages named as arguments that are missing.

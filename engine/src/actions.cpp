@@ -319,9 +319,10 @@ private:
     int count_ = 0;
 };
 
-class RepeatForever : public Action {
+// An action that passes its start, its hold and its stop on to one inner action.
+template <class Inner> class Wrapper : public Action {
 public:
-    explicit RepeatForever(ActionPtr inner) : inner_(std::move(inner)) {}
+    explicit Wrapper(std::unique_ptr<Inner> inner) : inner_(std::move(inner)) {}
     void start(Node* target) override {
         Action::start(target);
         inner_->start(target);
@@ -331,6 +332,14 @@ public:
         inner_->stop();
         Action::stop();
     }
+
+protected:
+    std::unique_ptr<Inner> inner_;
+};
+
+class RepeatForever : public Wrapper<FiniteTimeAction> {
+public:
+    using Wrapper::Wrapper;
     double duration() const override { return -1; }
     double advance(double dt) override {
         double remaining = dt;
@@ -347,9 +356,6 @@ public:
                 return -1;
         }
     }
-
-private:
-    ActionPtr inner_;
 };
 
 class Ease : public FiniteTimeAction {
@@ -369,6 +375,178 @@ public:
 private:
     ActionPtr inner_;
     std::function<double(double)> curve_;
+};
+
+// Several actions on one target at once; over when the last of them is.
+class Together : public FiniteTimeAction {
+public:
+    explicit Together(std::vector<ActionPtr> actions)
+        : FiniteTimeAction(0), actions_(std::move(actions)), over_(actions_.size(), false) {
+        for (auto& a : actions_)
+            duration_ = std::max(duration_, a->duration());
+    }
+    bool isInstant() const override {
+        return std::all_of(actions_.begin(), actions_.end(),
+                           [](auto& a) { return a->isInstant(); });
+    }
+    void start(Node* target) override {
+        FiniteTimeAction::start(target);
+        for (auto& a : actions_)
+            a->start(target);
+        std::fill(over_.begin(), over_.end(), false);
+    }
+    void holdFirstFrame() override {
+        for (auto& a : actions_)
+            a->holdFirstFrame();
+    }
+    void stop() override {
+        for (std::size_t i = 0; i < actions_.size(); ++i)
+            if (!over_[i])
+                actions_[i]->stop();
+        FiniteTimeAction::stop();
+    }
+    double advance(double dt) override {
+        // The last to finish decides what is left over; one finishing in this frame leaves the
+        // least.
+        double left = dt;
+        bool running = false;
+        for (std::size_t i = 0; i < actions_.size(); ++i) {
+            if (over_[i])
+                continue;
+            double l = actions_[i]->advance(dt);
+            if (done_)
+                return -1;
+            if (l < 0) {
+                running = true;
+                continue;
+            }
+            over_[i] = true;
+            left = std::min(left, l);
+        }
+        if (running)
+            return -1;
+        done_ = true;
+        return left;
+    }
+    void update(double t) override {
+        double now = t * duration_;
+        for (auto& a : actions_) {
+            double d = a->duration();
+            a->update(d > 0 ? std::min(1.0, now / d) : 1.0);
+            if (done_)
+                return;
+        }
+    }
+
+private:
+    std::vector<ActionPtr> actions_;
+    std::vector<bool> over_;
+};
+
+} // namespace
+
+namespace detail {
+// The actions a timeline has started on other nodes and that are still alive.
+struct Crew {
+    std::vector<Action*> live;
+};
+} // namespace detail
+
+namespace {
+
+using detail::Crew;
+
+// An action a timeline started on another node: owned by that node, known to the timeline's crew
+// while it lives.
+class Tracked : public Wrapper<Action> {
+public:
+    Tracked(std::unique_ptr<Action> inner, std::shared_ptr<Crew> crew)
+        : Wrapper(std::move(inner)), crew_(std::move(crew)) {
+        crew_->live.push_back(this);
+    }
+    ~Tracked() override { std::erase(crew_->live, this); }
+    Tracked(const Tracked&) = delete;
+    Tracked& operator=(const Tracked&) = delete;
+    double duration() const override { return inner_->duration(); }
+    double advance(double dt) override {
+        if (done_)
+            return -1;
+        double left = inner_->advance(dt);
+        if (left >= 0 || inner_->isDone())
+            done_ = true;
+        return left;
+    }
+
+private:
+    std::shared_ptr<Crew> crew_;
+};
+
+// The step that starts an action on another node: it takes no time of the timeline. The action
+// is started in the timeline's frame and, like any action started during the frame's action pass,
+// first advances in the next frame, wherever its node sits in the tree.
+class Launch : public FiniteTimeAction {
+public:
+    Launch(Node* node, Steps::Make make, std::shared_ptr<Crew> crew)
+        : FiniteTimeAction(0), node_(node->ref()), make_(std::move(make)), crew_(std::move(crew)) {}
+    bool isInstant() const override { return true; }
+    void start(Node* target) override {
+        FiniteTimeAction::start(target);
+        fired_ = false;
+    }
+    void update(double) override {
+        if (std::exchange(fired_, true))
+            return;
+        Node* node = node_.get();
+        std::unique_ptr<Action> action = make_ ? make_() : nullptr;
+        if (node && action)
+            node->runAction(std::make_unique<Tracked>(std::move(action), crew_));
+    }
+
+private:
+    NodeRef<Node> node_;
+    Steps::Make make_;
+    std::shared_ptr<Crew> crew_;
+    bool fired_ = false;
+};
+
+// A timeline that started actions on other nodes: stopping it stops those still running.
+class Chain : public FiniteTimeAction {
+public:
+    Chain(ActionPtr steps, std::shared_ptr<Crew> crew)
+        : FiniteTimeAction(steps->duration()), steps_(std::move(steps)), crew_(std::move(crew)) {}
+    bool isInstant() const override { return steps_->isInstant(); }
+    void start(Node* target) override {
+        FiniteTimeAction::start(target);
+        steps_->start(target);
+    }
+    void holdFirstFrame() override { steps_->holdFirstFrame(); }
+    void stop() override {
+        steps_->stop();
+        // A copy: a stopped action may end others of the crew from its own stop.
+        for (Action* action : std::vector<Action*>(crew_->live))
+            if (std::find(crew_->live.begin(), crew_->live.end(), action) != crew_->live.end())
+                action->stop();
+        FiniteTimeAction::stop();
+    }
+    void stopAlone() override {
+        steps_->stop();
+        FiniteTimeAction::stop();
+    }
+    double advance(double dt) override {
+        if (done_)
+            return -1;
+        double left = steps_->advance(dt);
+        if (done_)
+            return -1;
+        if (left >= 0)
+            done_ = true;
+        return left;
+    }
+    void update(double t) override { steps_->update(t); }
+
+private:
+    ActionPtr steps_;
+    std::shared_ptr<Crew> crew_;
 };
 
 } // namespace
@@ -468,6 +646,9 @@ ActionPtr removeSelf() {
 ActionPtr sequence(std::vector<ActionPtr> steps) {
     return std::make_unique<Sequence>(std::move(steps));
 }
+ActionPtr together(std::vector<ActionPtr> actions) {
+    return std::make_unique<Together>(std::move(actions));
+}
 ActionPtr repeat(ActionPtr a, int times) {
     return std::make_unique<Repeat>(std::move(a), times);
 }
@@ -557,6 +738,8 @@ ActionPtr easeCubicInOut(ActionPtr a) {
     return std::make_unique<Ease>(std::move(a), easing::cubicInOut);
 }
 
+Steps::Steps() : crew_(std::make_shared<Crew>()) {}
+
 Steps& Steps::wait(double seconds) {
     steps_.push_back(delayTime(seconds));
     return *this;
@@ -569,8 +752,30 @@ Steps& Steps::step(ActionPtr action) {
     steps_.push_back(std::move(action));
     return *this;
 }
+Steps& Steps::on(Node* node, std::unique_ptr<Action> action) {
+    auto held = std::make_shared<std::unique_ptr<Action>>(std::move(action));
+    return on(node, [held]() -> std::unique_ptr<Action> {
+        assert(*held && "an action given as it is starts once; a loop needs a maker");
+        return std::move(*held);
+    });
+}
+Steps& Steps::on(Node* node, Make make) {
+    assert(node && "a step starts its action on a node");
+    steps_.push_back(std::make_unique<Launch>(node, std::move(make), crew_));
+    launches_ = true;
+    return *this;
+}
+Steps& Steps::together(std::initializer_list<Node*> nodes, const Make& make) {
+    for (Node* node : nodes)
+        on(node, make);
+    return *this;
+}
 ActionPtr Steps::build() {
-    return sequence(std::exchange(steps_, {}));
+    ActionPtr steps = sequence(std::exchange(steps_, {}));
+    if (!std::exchange(launches_, false))
+        return steps;
+    return std::make_unique<Chain>(std::move(steps),
+                                   std::exchange(crew_, std::make_shared<Crew>()));
 }
 
 } // namespace hd

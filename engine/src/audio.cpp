@@ -5,6 +5,7 @@
 
 #include "engine/assets.h"
 #include "engine/files.h"
+#include "engine/limiter.h"
 #include "engine/log.h"
 #include "engine/trace.h"
 
@@ -37,10 +38,15 @@ void RecorderAudio::setMusicVolume(float volume) {
 }
 
 int RecorderAudio::playEffect(const std::string& path, bool loop, float, float, float gain) {
-    calls.push_back({"effect", path, loop, gain});
+    int id = nextId_++;
+    calls.push_back({"effect", path, loop, gain, id});
     if (loop)
         loopingEffects.push_back(path);
-    return nextId_++;
+    return id;
+}
+
+void RecorderAudio::fadeOutEffect(int id, float seconds) {
+    calls.push_back({"fade_effect", "", false, seconds, id});
 }
 
 void RecorderAudio::stopAllEffects() {
@@ -56,6 +62,15 @@ namespace {
 
 const char* const kTag = "audio";
 constexpr int kInitialChannels = 16;
+// Every source is mixed 12 dB down, so four sounds peaking together stay under full scale
+// inside the mixer (whose sum clips); the limiter after it gives the 12 dB back.
+constexpr float kHeadroom = 0.25f;
+
+// The mixer's last step, on the audio thread: the limiter is touched by nobody else.
+void limitMix(void* limiter, Uint8* stream, int bytes) {
+    auto* l = static_cast<PeakLimiter*>(limiter);
+    l->process(reinterpret_cast<int16_t*>(stream), bytes / int(sizeof(int16_t)) / l->channels());
+}
 
 int mixerVolume(float share) {
     return static_cast<int>(std::lround(std::clamp(share, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -101,6 +116,7 @@ public:
         work_.notify_all();
         if (worker_.joinable())
             worker_.join();
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         if (music_)
@@ -136,6 +152,21 @@ public:
             return false;
         }
         Mix_AllocateChannels(kInitialChannels);
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        if (format == AUDIO_S16SYS && channels > 0 && channels <= 8) {
+            LimiterDef def;
+            def.channels = channels;
+            def.rate = rate;
+            def.makeUp = 1 / kHeadroom;
+            limiter_ = std::make_unique<PeakLimiter>(def);
+            headroom_ = kHeadroom;
+            Mix_SetPostMix(limitMix, limiter_.get());
+        } else {
+            HD_LOGW(kTag, "the device took format %#x with %d channels: mixed without the limiter",
+                    unsigned(format), channels);
+        }
         opened_ = true;
         return true;
     }
@@ -155,12 +186,12 @@ public:
         }
         if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0)
             HD_LOGW(kTag, "cannot play music %s: %s", path.c_str(), Mix_GetError());
-        Mix_VolumeMusic(mixerVolume(volume_));
+        Mix_VolumeMusic(mixerVolume(volume_ * headroom_));
     }
 
     void setMusicVolume(float volume) override {
         volume_ = volume;
-        Mix_VolumeMusic(mixerVolume(volume));
+        Mix_VolumeMusic(mixerVolume(volume * headroom_));
     }
 
     int playEffect(const std::string& path, bool loop, float pitch, float pan,
@@ -173,7 +204,7 @@ public:
             return 0;
         int channel = freeChannel();
         // Volume and panning are set before the channel starts so the first samples use them.
-        Mix_Volume(channel, mixerVolume(gain));
+        Mix_Volume(channel, mixerVolume(gain * headroom_));
         float p = std::clamp(pan, -1.0f, 1.0f);
         auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p)));
         auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p)));
@@ -182,6 +213,7 @@ public:
             HD_LOGW(kTag, "cannot play effect %s: %s", path.c_str(), Mix_GetError());
             return 0;
         }
+        channelIds_[channel] = nextId_;
         return nextId_++;
     }
 
@@ -223,6 +255,14 @@ public:
         std::lock_guard lock(mutex_);
         auto it = effects_.find(path);
         return it != effects_.end() && it->second.state == State::Done && it->second.chunk;
+    }
+
+    void fadeOutEffect(int id, float seconds) override {
+        // A channel is reused once its effect ends, so it is faded only while it still plays
+        // the effect with that id.
+        for (auto& [channel, started] : channelIds_)
+            if (started == id && Mix_Playing(channel))
+                Mix_FadeOutChannel(channel, std::max(1, int(std::lround(seconds * 1000))));
     }
 
 private:
@@ -367,6 +407,9 @@ private:
     std::thread worker_;
     bool stopping_ = false;
     std::set<std::string> undecodable_;
+    std::map<int, int> channelIds_; // channel -> id of the effect it last started
+    std::unique_ptr<PeakLimiter> limiter_; // after the mixer, when the device takes 16 bits
+    float headroom_ = 1;
     int nextId_ = 1;
     bool opened_ = false;
 };
@@ -436,6 +479,11 @@ void preloadEffects(const std::vector<std::string>& files) {
         if (auto path = files::resolve(file))
             paths.push_back(*path);
     backend().preloadEffects(paths);
+}
+
+void fadeOutEffect(int id, const std::string& file, float seconds) {
+    trace::emit("fade_effect", {{"file", file}, {"seconds", seconds}});
+    backend().fadeOutEffect(id, seconds);
 }
 
 } // namespace audio

@@ -128,6 +128,13 @@ void Node::stopAllActions() {
         compactActions();
 }
 
+void Node::stopOwnActions() {
+    for (auto& action : actions_)
+        action->stopAlone();
+    if (!advancing_)
+        compactActions();
+}
+
 void Node::stopAction(Action* action) {
     for (auto& a : actions_)
         if (a.get() == action)

@@ -38,6 +38,11 @@ bool ActivityScene::init() {
     return true;
 }
 
+void ActivityScene::onEnterTransitionDidFinish() {
+    hd::Layer::onEnterTransitionDidFinish();
+    begin();
+}
+
 int ActivityScene::sceneNumber() const {
     assert(entry_ && "a scene is built through the scene order");
     return entry_->number;
@@ -118,9 +123,10 @@ void ActivityScene::eventHandler(hd::MenuItem* item) {
     if (!next)
         return;
 
-    // The last scene leaves its own actions running while it fades out.
+    // The last scene leaves its own actions running while it fades out; the others stop only
+    // their own, so what their timelines started on the scene's nodes plays on.
     if (!isLastScene())
-        stopAllActions();
+        stopOwnActions();
     // The scene keeps running through the fade; a call-back due meanwhile must not start a loop
     // that would then play on through the next scene, which never stops it.
     music.refuseLoopingEffects();
@@ -136,36 +142,42 @@ bool ActivityScene::touchBegan(const hd::Touch& touch) {
         touchParticles->setPosition(touch.location);
         touchParticles->resetSystem();
     }
-    // A copy, so that a step may set new targets without pulling the table from under the loop.
-    const std::vector<TouchTarget> targets = targets_;
-    for (const TouchTarget& target : targets) {
-        if (!*target.ready)
+    // By index, as a step may offer or take targets of the table while it is being tested.
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+        const TouchTarget& target = targets_[i];
+        if (!target.offered)
             continue;
         hd::Node* space = target.node->parent() ? target.node->parent() : target.node;
         if (!target.node->boundingBox().contains(space->convertToNodeSpace(touch.location)))
             continue;
-        target.step();
-        if (target.grab) {
-            beginDrag(target.node, target.ready);
+        bool grab = target.grab;
+        // A copy: the step may replace the table.
+        std::function<void()> step = target.step;
+        step();
+        if (grab) {
+            beginDrag(i);
             return true;
         }
+        if (rule_ == TouchRule::OneStep)
+            break;
     }
     return onTouchBegan(touch);
 }
 
-void ActivityScene::beginDrag(hd::Node* thing, bool* ready) {
+void ActivityScene::beginDrag(std::size_t target) {
+    hd::Node* thing = targets_.at(target).node;
     // Caught on its way back from a button: the place it was going to is still the one to go
     // back to.
     thing->stopActionsByTag(kReturnTag);
     if (drag_.thing != thing || canBeGrabbedAt(thing))
         drag_.lastGood = thing->position();
     drag_.thing = thing;
-    drag_.ready = ready;
+    drag_.target = target;
     drag_.held = true;
 }
 
 void ActivityScene::noteDragPlace() {
-    if (drag_.held && *drag_.ready && canBeGrabbedAt(drag_.thing))
+    if (drag_.held && offered(drag_.target) && canBeGrabbedAt(drag_.thing))
         drag_.lastGood = drag_.thing->position();
 }
 
@@ -173,7 +185,7 @@ void ActivityScene::endDrag() {
     if (!drag_.held)
         return;
     drag_.held = false;
-    if (!*drag_.ready || canBeGrabbedAt(drag_.thing))
+    if (!offered(drag_.target) || canBeGrabbedAt(drag_.thing))
         return;
     hd::Action* back =
         drag_.thing->runAction(hd::easeCubicOut(hd::moveTo(kReturnSeconds, drag_.lastGood)));
@@ -193,6 +205,29 @@ bool ActivityScene::canBeGrabbedAt(const hd::Node* thing) const {
             return false;
     }
     return true;
+}
+
+void ActivityScene::setTouchTargets(std::vector<TouchTarget> targets, TouchRule rule) {
+    targets_ = std::move(targets);
+    rule_ = rule;
+}
+
+void ActivityScene::offer(std::size_t index) {
+    TouchTarget& target = targets_.at(index);
+    target.offered = true;
+    if (target.pulse)
+        pulse(target.pulse);
+    if (target.hand)
+        hand.pointAt(*target.hand);
+}
+
+void ActivityScene::take(std::size_t index) {
+    TouchTarget& target = targets_.at(index);
+    target.offered = false;
+    if (target.pulse)
+        target.pulse->stopAllActions();
+    if (target.hand)
+        hand.park(target.park);
 }
 
 void ActivityScene::addBurstParticles(int z) {
@@ -238,10 +273,10 @@ hd::Sprite* ActivityScene::addNode(const NodeRow& row) {
     assert(parent && "a row's parent comes earlier in the table");
     hd::Sprite* sprite = parent->add(hd::Sprite::create({.picture = row.picture,
                                                          .position = row.position,
-                                                         .anchor = row.anchor,
-                                                         .scale = row.scale,
+                                                         .anchor = row.anchorPoint,
+                                                         .scale = row.scaling,
                                                          .name = row.name}),
-                                     row.z);
+                                     row.zOrder);
     if (row.rotation != 0)
         sprite->setRotation(row.rotation);
     if (row.start == StartState::Hidden)
@@ -251,6 +286,11 @@ hd::Sprite* ActivityScene::addNode(const NodeRow& row) {
     if (row.field)
         *row.field = sprite;
     return sprite;
+}
+
+std::string indexed(std::string name, int i) {
+    // Appended: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
+    return name.append("[").append(std::to_string(i)).append("]");
 }
 
 void ActivityScene::addNodes(std::initializer_list<NodeRow> rows) {
@@ -279,7 +319,50 @@ void ActivityScene::runSteps(hd::Node* node, hd::Steps& steps) {
     node->runAction(steps.build());
 }
 
-void ActivityScene::bobPointingHand(hd::Node* hand, double seconds) {
-    hand->runAction(hd::repeatForever(hd::easeExponentialInOut(
+NodeRow PointingHand::row(hd::Vec2 at) {
+    rest_ = at;
+    return ::row(&sprite_, "pointingHand", "Shoping/pointing-hand.png").at(at).z(20).hidden();
+}
+
+void PointingHand::bob(double seconds) {
+    sprite_->runAction(hd::repeatForever(hd::easeExponentialInOut(
         hd::sequence(hd::moveBy(seconds, {0, -15}), hd::moveBy(seconds, {0, 15})))));
+}
+
+void PointingHand::swing(hd::Vec2 reach) {
+    swings_ = true;
+    const hd::Vec2 at = rest_;
+    sprite_->runAction(hd::repeatForever(
+        hd::sequence(hd::delayTime(0.1), hd::moveTo(0.4, {at.x - reach.x, at.y - reach.y}),
+                     hd::delayTime(0.1), hd::moveTo(0.4, {at.x + reach.x, at.y + reach.y}))));
+}
+
+void PointingHand::pointAt(hd::Vec2 where) {
+    if (!swings_) {
+        rest_ = where;
+        sprite_->setPosition(where);
+    }
+    sprite_->setVisible(true);
+}
+
+void PointingHand::show() {
+    sprite_->setVisible(true);
+}
+
+void PointingHand::park(std::optional<hd::Vec2> at) {
+    if (at) {
+        sprite_->setPosition(*at);
+        return;
+    }
+    switch (park_) {
+    case Park::Hide:
+        sprite_->setVisible(false);
+        break;
+    case Park::At:
+        sprite_->setPosition(away_);
+        break;
+    case Park::Sideways:
+        sprite_->setPosition({away_.x, rest_.y});
+        break;
+    }
 }

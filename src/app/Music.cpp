@@ -25,7 +25,17 @@ void Music::playEffect(const std::string& file, bool loop) {
         HD_LOGD("music", "not starting the loop %s: the scene is being left", file.c_str());
         return;
     }
-    hd::audio::playEffect(file, loop, 1.0f, 0.0f, 1.0f);
+    // When a child taps on quickly, the newest line is the one about what they see now, so it
+    // speaks at once and the earlier one gives way (a queue would keep every moment's line but
+    // make the prompts lag further behind the picture with every quick tap).
+    bool spoken = file.find("/speaking/") != std::string::npos;
+    if (spoken && voiceId_ != 0)
+        hd::audio::fadeOutEffect(voiceId_, voiceFile_, kVoiceFadeSeconds);
+    int id = hd::audio::playEffect(file, loop, 1.0f, 0.0f, 1.0f);
+    if (spoken) {
+        voiceId_ = id;
+        voiceFile_ = file;
+    }
 }
 
 void Music::stopAllEffect() {

@@ -18,7 +18,9 @@ public:
 
     // Loops a file as background music if the sound switch allows it.
     void playbackGroundMusic(const std::string& file);
-    // Plays a file as an effect, whatever the sound switch says.
+    // Plays a file as an effect, whatever the sound switch says. A spoken line (a file in a
+    // "speaking" folder) first fades out the line this toolkit started before, if it still
+    // speaks: one voice at a time.
     void playEffect(const std::string& file, bool loop);
     // Stops every effect; the background music goes on.
     void stopAllEffect();
@@ -41,6 +43,11 @@ public:
     // Whether background music may play; read from "soundState" at construction.
     bool soundOn = false;
 
+    // How long an earlier spoken line takes to fade out under a new one.
+    static constexpr float kVoiceFadeSeconds = 0.08f;
+
 private:
     bool loopsRefused_ = false;
+    int voiceId_ = 0; // the last spoken line started, 0 before the first
+    std::string voiceFile_;
 };

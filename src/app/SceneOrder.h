@@ -41,14 +41,6 @@ int chainPosition(std::string_view className);
 template <class T> std::unique_ptr<ActivityScene> makeLayer() {
     return std::make_unique<T>();
 }
-// A freshly built scene of activity scene class T, at its place in the chain.
-template <class T> std::unique_ptr<hd::Scene> buildChainScene() {
-    for (int n = 1; n <= kActivitySceneCount; ++n)
-        if (activityFrame(n).makeLayer == &makeLayer<T>)
-            return buildSceneAt(n);
-    return nullptr;
-}
-
 // A new scene holding one freshly built layer of class T, or nothing if building fails.
 template <class T> std::unique_ptr<hd::Scene> sceneWith(std::unique_ptr<T> layer) {
     if (!layer->init())

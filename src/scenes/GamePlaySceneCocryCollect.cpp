@@ -1,89 +1,72 @@
 #include "scenes/GamePlaySceneCocryCollect.h"
 
-#include "app/SceneOrder.h"
-
 #include "engine/actions.h"
 #include "engine/menu.h"
-#include "engine/particles.h"
-#include "engine/textures.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-std::unique_ptr<hd::Scene> GamePlaySceneCocryCollect::createScene() {
-    return buildChainScene<GamePlaySceneCocryCollect>();
-}
+namespace {
 
-void GamePlaySceneCocryCollect::resetState() {
-    itemPickable.fill(false);
-}
+constexpr hd::Vec2 kSceneItemAt[] = {{264, 194}, {473, 194}, {616, 216}, {476, 141}, {790, 198}};
+// Three pieces share one spot: they lie on top of each other in the basket.
+constexpr hd::Vec2 kBasketItemAt[] = {{92, 71}, {110, 68}, {92, 71}, {92, 71}, {92, 53}};
+
+} // namespace
 
 void GamePlaySceneCocryCollect::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
-
-    using S = StartState;
+    addSparkles(10);
+    // clang-format off
     addNodes({
-        {&background, "background", "Collecting/bg.png", nullptr, {0, 0}, 0, S::Shown, {0, 0}},
+        row(&background, "background", "Collecting/bg.png").anchor(0, 0),
         // Off screen to the left until it slides in.
-        {&basket, "basket", "Collecting/baskit/2.png", nullptr, {-300, 323}, 2},
+        row(&basket, "basket", "Collecting/baskit/2.png").at(-300, 323).z(2),
         // In front of the table, drawn over the pieces.
-        {&chair, "chair", "Collecting/chair.png", nullptr, {470, 92}, 6},
-        {&basketFront1, "basketFront1", "Collecting/baskit/3.png", &basket, {93, 71}, 5},
-        {&basketFront2, "basketFront2", "Collecting/baskit/4.png", &basket, {93, 71}, 6},
+        row(&chair, "chair", "Collecting/chair.png").at(470, 92).z(6),
+        row(&basketFront1, "basketFront1", "Collecting/baskit/3.png").in(&basket).at(93, 71).z(5),
+        row(&basketFront2, "basketFront2", "Collecting/baskit/4.png").in(&basket).at(93, 71).z(6),
     });
     std::vector<TouchTarget> targets;
     for (int i = 0; i < kPieces; ++i) {
         std::string picture = "Collecting/" + std::to_string(i + 1) + ".png";
-        // Appended: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
-        std::string index = std::string("[").append(std::to_string(i)).append("]");
-        addNode({&sceneItems[i], "sceneItems" + index, picture, nullptr, sceneItemPositions[i], 3});
+        addNode(row(&sceneItems[i], indexed("sceneItems", i), picture).at(kSceneItemAt[i]).z(3));
         // Behind both basket fronts.
-        addNode({&basketItems[i], "basketItems" + index, picture, &basket, basketItemPositions[i],
-                 2, S::FadedOut});
-        // Every pickable piece under the finger is picked, so one touch may take two.
-        targets.push_back({sceneItems[i], &itemPickable[i], [this, i] { pick(i); }});
+        addNode(row(&basketItems[i], indexed("basketItems", i), picture).in(&basket).at(kBasketItemAt[i]).z(2).fadedOut());
+        targets.push_back({.node = sceneItems[i], .step = [this, i] { pick(i); }});
     }
-    setTouchTargets(std::move(targets));
+    // Every pickable piece under the finger is picked, so one touch may take two.
+    setTouchTargets(std::move(targets), TouchRule::EveryStep);
 }
 
-void GamePlaySceneCocryCollect::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+// The timelines are tables of beats, one a line: how long after the last one, and what.
+void GamePlaySceneCocryCollect::begin() {
     music.playEffect("sounds/6th-Scene/speaking/start.mp3", false);
-    runSteps(this,
-             hd::Steps()
-                 .wait(1)
-                 .then([this] {
-                     basket->runAction(hd::easeElasticInOut(hd::moveTo(0.8, {115, 315}), 0.3f));
-                 })
-                 .wait(1)
-                 .then([this] {
-                     for (int i = 0; i < kPieces; ++i) {
-                         itemPickable[i] = true;
-                         pulse(sceneItems[i]);
-                     }
-                 }));
+    // The pieces are no pulse targets: each keeps its pulse while it fades.
+    runSteps(this, hd::Steps()
+        .wait(1).on(basket, hd::easeElasticInOut(hd::moveTo(0.8, {115, 315}), 0.3f))
+        .wait(1).then([this] {
+            for (int i = 0; i < kPieces; ++i) {
+                offer(i);
+                pulse(sceneItems[i]);
+            }
+        }));
 }
 
 void GamePlaySceneCocryCollect::pick(int index) {
     music.playEffect("sounds/6th-Scene/pick-plates.mp3", false);
-    itemPickable[index] = false;
-    // The end belongs to the pick that cleared the last flag, and to it alone: the checks of
+    take(index);
+    // The end belongs to the pick that took the last piece, and to it alone: the checks of
     // earlier picks may fall after it, and one touch may take the last two pieces.
-    bool last = std::none_of(itemPickable.begin(), itemPickable.end(), [](bool p) { return p; });
-    // The piece keeps its pulse while it fades away.
+    bool last = true;
+    for (int i = 0; i < kPieces; ++i)
+        last = last && !offered(i);
     runSteps(sceneItems[index], hd::Steps()
-                                    .step(hd::fadeOut(0.3))
-                                    .then([this, index] {
-                                        basketItems[index]->runAction(hd::fadeIn(0.2));
-                                        completion();
-                                    })
-                                    .wait(1)
-                                    .then([this, last] {
-                                        if (!last)
-                                            return;
-                                        completion();
-                                        pulse(nextItem);
-                                    }));
+        .step(hd::fadeOut(0.3)).on(basketItems[index], hd::fadeIn(0.2)).then([this] { completion(); })
+        .wait(1).then([this, last] {
+            if (last) {
+                completion();
+                pulse(nextItem);
+            }
+        }));
 }
+// clang-format on

@@ -1,10 +1,6 @@
 #include "scenes/GamePlaySceneDressing.h"
 
-#include "app/SceneOrder.h"
-
 #include "engine/menu.h"
-#include "engine/particles.h"
-#include "engine/textures.h"
 
 #include <string>
 #include <vector>
@@ -29,22 +25,22 @@ const CategoryDef kCategoryDefs[] = {
 // table. Built and hit-tested in this order within each slot.
 constexpr int kRowOrder[] = {0, 2, 1, 3};
 
-constexpr hd::Vec2 btnPositions_dress[] = {{106, 74}, {228, 74}, {346, 74}, {477, 74}};
-constexpr hd::Vec2 gridPositions[] = {{874, 414}, {874, 317}, {874, 225}, {874, 123}};
+constexpr hd::Vec2 kButtonAt[] = {{106, 74}, {228, 74}, {346, 74}, {477, 74}};
+constexpr hd::Vec2 kGridAt[] = {{874, 414}, {874, 317}, {874, 225}, {874, 123}};
 
 std::string numbered(const std::string& prefix, int n) {
     return prefix + std::to_string(n) + ".png";
 }
 
+// The targets: the four buttons, then the thumbnails slot by slot in row order.
+std::size_t thumbTarget(int category, int option) {
+    int row = 0;
+    while (kRowOrder[row] != category)
+        ++row;
+    return std::size(kRowOrder) * (1 + option) + row;
+}
+
 } // namespace
-
-std::unique_ptr<hd::Scene> GamePlaySceneDressing::createScene() {
-    return buildChainScene<GamePlaySceneDressing>();
-}
-
-void GamePlaySceneDressing::resetState() {
-    selectedCategory = 0;
-}
 
 void GamePlaySceneDressing::addFrameItems(hd::Menu& menu) {
     // Far outside the room, so no touch ever reaches it.
@@ -56,103 +52,64 @@ void GamePlaySceneDressing::addFrameItems(hd::Menu& menu) {
                               .name = "cameraItem"}));
 }
 
+// clang-format off
 void GamePlaySceneDressing::buildContent() {
     addBurstParticles(100);
-
     addNodes({
-        {&background, "background", "dress/bg.png", nullptr, {480, 320}, 4},
-        {nullptr, "chair", "dress/chair.png", nullptr, {480, 260}, 5},
+        row(&background, "background", "dress/bg.png").at(480, 320).z(4),
+        row(nullptr, "chair", "dress/chair.png").at(480, 260).z(5),
         // The wall and the floor show through the room picture, which is open there.
-        {&wallPicture, "wallPicture", "dress/wall/1.png", nullptr, {481, 426}, 0},
-        {&floorPicture, "floorPicture", "dress/floor/1.png", nullptr, {480, 104}, 1},
-        {&sofaPicture, "sofaPicture", "dress/sofa/1.png", nullptr, {110, 232}, 6},
-        {&tablePicture, "tablePicture", "dress/table/1.png", nullptr, {486, 117}, 9},
+        row(&roomPictures[0], "wallPicture", "dress/wall/1.png").at(481, 426).z(0),
+        row(&roomPictures[2], "floorPicture", "dress/floor/1.png").at(480, 104).z(1),
+        row(&roomPictures[1], "sofaPicture", "dress/sofa/1.png").at(110, 232).z(6),
+        row(&roomPictures[3], "tablePicture", "dress/table/1.png").at(486, 117).z(9),
     });
+    // The buttons answer whether the panel is open or not; the first one hit is taken.
+    std::vector<TouchTarget> targets;
     for (int i = 0; i < kCategories; ++i) {
-        addNode({&categoryButtons[i], "categoryButtons[" + std::to_string(i) + "]",
-                 numbered("dress/btn_", i), nullptr, btnPositions_dress[i], 20});
+        addNode(row(&categoryButtons[i], indexed("categoryButtons", i), numbered("dress/btn_", i)).at(kButtonAt[i]).z(20));
         pulse(categoryButtons[i]);
+        targets.push_back({.node = categoryButtons[i], .step = [this, i] { showThumbs(i); playSelection(); }});
     }
-    addNode(
-        {&gridPanel, "gridPanel", "dress/grid.png", nullptr, {874, 269}, 13, StartState::Hidden});
-    for (int j = 0; j < kOptions; ++j) {
+    addNode(row(&gridPanel, "gridPanel", "dress/grid.png").at(874, 269).z(13).hidden());
+    for (int j = 0; j < kOptions; ++j)
         for (int category : kRowOrder) {
             const CategoryDef& def = kCategoryDefs[category];
-            hd::Sprite*& thumb = thumbs(category)[j];
-            addNode({&thumb, std::string(def.name) + "Thumbs[" + std::to_string(j) + "]",
-                     numbered(std::string(def.optionPrefix) + "t", j + 1), nullptr,
-                     gridPositions[j], 14, StartState::Hidden});
+            addNode(row(&thumbs[category][j], indexed(std::string(def.name) + "Thumbs", j), numbered(std::string(def.optionPrefix) + "t", j + 1)).at(kGridAt[j]).z(14).hidden());
+            targets.push_back({.node = thumbs[category][j], .step = [this, category, j] { choose(category, j); }});
         }
-    }
+    setTouchTargets(std::move(targets));
+    for (int i = 0; i < kCategories; ++i)
+        offer(i);
 }
+// clang-format on
 
-void GamePlaySceneDressing::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+void GamePlaySceneDressing::begin() {
     music.playEffect("sounds/11th-dressup-scene/speaking/start.mp3", false);
-}
-
-bool GamePlaySceneDressing::onTouchBegan(const hd::Touch& touch) {
-    hd::Vec2 point = convertToNodeSpace(touch.location);
-    // The buttons answer whether the panel is open or not; the first one hit is taken.
-    for (int i = 0; i < kCategories; ++i) {
-        if (!categoryButtons[i]->boundingBox().contains(point))
-            continue;
-        selectedCategory = i;
-        gridPanel->setVisible(true);
-        gridFun();
-        playSelection();
-        return false;
-    }
-    // Only the selected category's thumbnails are shown, so at most one of them can match.
-    for (int j = 0; j < kOptions; ++j) {
-        for (int category : kRowOrder) {
-            hd::Sprite* thumb = thumbs(category)[j];
-            if (thumb->visible() && thumb->boundingBox().contains(point)) {
-                choose(category, j);
-                return false;
-            }
-        }
-    }
-    return false;
 }
 
 void GamePlaySceneDressing::choose(int category, int option) {
     completion();
     for (const char* line : kCategoryDefs[category].lines)
         music.playEffect(line, false);
-    music.changeTexture(roomPicture(category),
-                        numbered(kCategoryDefs[category].optionPrefix, option + 1));
-    gridFunOut();
+    const std::string picture = numbered(kCategoryDefs[category].optionPrefix, option + 1);
+    music.changeTexture(roomPictures[category], picture);
+    showThumbs(-1);
 }
 
-void GamePlaySceneDressing::gridFun() {
+void GamePlaySceneDressing::showThumbs(int shown) {
     for (int category = 0; category < kCategories; ++category)
-        for (hd::Sprite* thumb : thumbs(category))
-            thumb->setVisible(false);
-    for (hd::Sprite* thumb : thumbs(selectedCategory)) {
+        for (int j = 0; j < kOptions; ++j) {
+            thumbs[category][j]->setVisible(false);
+            take(thumbTarget(category, j));
+        }
+    gridPanel->setVisible(shown >= 0);
+    for (int j = 0; shown >= 0 && j < kOptions; ++j) {
         // Opening or switching the panel cuts whatever line is still speaking.
         music.stopAllEffect();
-        thumb->setVisible(true);
+        thumbs[shown][j]->setVisible(true);
+        offer(thumbTarget(shown, j));
     }
-    homeItem->setVisible(false);
-    cameraItem->setVisible(false);
-}
-
-void GamePlaySceneDressing::gridFunOut() {
-    for (int category = 0; category < kCategories; ++category)
-        for (hd::Sprite* thumb : thumbs(category))
-            thumb->setVisible(false);
-    homeItem->setVisible(true);
-    cameraItem->setVisible(true);
-    gridPanel->setVisible(false);
-}
-
-hd::Sprite* GamePlaySceneDressing::roomPicture(int category) const {
-    hd::Sprite* const pictures[] = {wallPicture, sofaPicture, floorPicture, tablePicture};
-    return pictures[category];
-}
-
-GamePlaySceneDressing::Thumbs& GamePlaySceneDressing::thumbs(int category) {
-    Thumbs* rows[] = {&wallThumbs, &sofaThumbs, &floorThumbs, &tableThumbs};
-    return *rows[category];
+    homeItem->setVisible(shown < 0);
+    cameraItem->setVisible(shown < 0);
 }

@@ -1,13 +1,9 @@
 #include "scenes/GamePlaySceneDryCrocry.h"
 
-#include "app/SceneOrder.h"
-
 #include "engine/actions.h"
 #include "engine/menu.h"
 #include "engine/particles.h"
 
-#include <algorithm>
-#include <cassert>
 #include <string>
 #include <vector>
 
@@ -43,86 +39,64 @@ hd::ActionPtr along(double seconds, const Curve& curve) {
 }
 
 // An eased slide to a new x, keeping the node's y.
-void slideToX(hd::Node* node, float x, double seconds) {
-    node->runAction(hd::easeExponentialInOut(hd::moveTo(seconds, {x, node->position().y})));
+hd::ActionPtr slideToX(hd::Node* node, float x, double seconds) {
+    return hd::easeExponentialInOut(hd::moveTo(seconds, {x, node->position().y}));
 }
 
-std::string indexed(const char* name, int i) {
-    return std::string(name) + "[" + std::to_string(i) + "]";
-}
+// The targets: the five dishes in the basket, the fan on and off, the five dishes drying, the
+// three tool buttons and the hammer.
+// The tool buttons' targets follow one another, and the hammer's comes last.
+constexpr std::size_t kPick = 0, kFanStart = 5, kFanStop = 6, kDry = 7, kWood = 12, kHammer = 15;
+
+// The tool buttons, each with what it says when tapped.
+struct Tool {
+    const char* button;
+    const char* speech;
+};
+constexpr Tool kTools[] = {{"woodButton", "sounds/8th-2Scene/speaking/wood.mp3"},
+                           {"nailButton", "sounds/8th-2Scene/speaking/nails.mp3"},
+                           {"hammerButton", "sounds/8th-2Scene/speaking/hammer.mp3"}};
 
 } // namespace
 
-std::unique_ptr<hd::Scene> GamePlaySceneDryCrocry::createScene() {
-    return buildChainScene<GamePlaySceneDryCrocry>();
-}
-
-void GamePlaySceneDryCrocry::resetState() {
-    currentItem = 0;
-    pickReady.fill(false);
-    dryItemReady.fill(false);
-    itemPending.fill(true);
-    fanStartReady = false;
-    fanStopReady = false;
-    woodButtonReady = false;
-    nailButtonReady = false;
-    hammerButtonReady = false;
-    hammerReady = false;
-    hammerHits = 0;
-}
-
 void GamePlaySceneDryCrocry::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
-
-    using S = StartState;
+    addSparkles(10);
+    const std::string d = "DryCrocry/";
+    // clang-format off
     // The waves and the nail grow from one edge: the waves from their right end leftwards, the
     // nail from its tip upwards.
-    const hd::Vec2 rightEnd{1, 0.5f};
     addNodes({
-        {&background, "background", "DryCrocry/bg.png", nullptr, {0, 0}, 0, S::Shown, {0, 0}},
-        {&basket, "basket", "DryCrocry/basket1.png", nullptr, kBasketAt, 1},
-        {&basketFront, "basketFront", "DryCrocry/basket2.png", nullptr, kBasketAt, 5},
-        {&babyEye, "babyEye", "DryCrocry/babyEye.png", nullptr, {570, 424}, 1},
-        {&babyLeftArm, "babyLeftArm", "DryCrocry/babyArmL.png", nullptr, {453, 220}, 7},
-        {&babyRightArm, "babyRightArm", "DryCrocry/babyArmR.png", nullptr, {619, 212}, 8},
-        {&fan, "fan", "DryCrocry/fan.png", nullptr, {798, 227}, 7},
+        row(&background, "background", d + "bg.png").anchor(0, 0),
+        row(&basket, "basket", d + "basket1.png").at(kBasketAt).z(1),
+        row(&basketFront, "basketFront", d + "basket2.png").at(kBasketAt).z(5),
+        row(&babyEye, "babyEye", d + "babyEye.png").at(570, 424).z(1),
+        row(&babyLeftArm, "babyLeftArm", d + "babyArmL.png").at(453, 220).z(7),
+        row(&babyRightArm, "babyRightArm", d + "babyArmR.png").at(619, 212).z(8),
+        row(&fan, "fan", d + "fan.png").at(798, 227).z(7),
         // The damaged spot lies below the fan until the fan has gone.
-        {&hole, "hole", "DryCrocry/whole.png", nullptr, {856, 114}, 5},
-        {&fanPart1, "fanPart1", "DryCrocry/fanP1.png", &fan, {132, 164}, 1},
-        {&fanBlades, "fanBlades", "DryCrocry/fanP2.png", &fan, {110, 138}, 2},
-        {&fanPart3, "fanPart3", "DryCrocry/fanP3.png", &fan, {110, 136}, 3},
-        {&wood, "wood", "DryCrocry/wood.png", nullptr, {857, 117}, 8, S::Hidden},
-        {&hammer, "hammer", "DryCrocry/hamer1.png", nullptr, {708, 259}, 10, S::Hidden},
-        {&nail, "nail", "DryCrocry/nail.png", nullptr, {843, 129}, 9, S::Hidden, {0.5f, 0}},
-        {&hammerStrike, "hammerStrike", "DryCrocry/hamer2.png", nullptr, {719, 272}, 10, S::Hidden},
-        {&waves[0], "wave1", "DryCrocry/wave1.png", nullptr, {795, 154}, 8, S::Hidden, rightEnd},
-        {&waves[1], "wave2", "DryCrocry/wave2.png", nullptr, {756, 179}, 8, S::Hidden, rightEnd},
-        {&waves[2], "wave3", "DryCrocry/wave3.png", nullptr, {864, 206}, 8, S::Hidden, rightEnd},
-        {&ant, "ant", "DryCrocry/Ant.png", nullptr, kAntStart, 6},
-        {&pointingHand, "pointingHand", "Shoping/pointing-hand.png", nullptr, kHandAtBasket, 20,
-         S::Hidden},
+        row(&hole, "hole", d + "whole.png").at(856, 114).z(5),
+        row(&fanPart1, "fanPart1", d + "fanP1.png").in(&fan).at(132, 164).z(1),
+        row(&fanBlades, "fanBlades", d + "fanP2.png").in(&fan).at(110, 138).z(2),
+        row(&fanPart3, "fanPart3", d + "fanP3.png").in(&fan).at(110, 136).z(3),
+        row(&wood, "wood", d + "wood.png").at(857, 117).z(8).hidden(),
+        row(&hammer, "hammer", d + "hamer1.png").at(708, 259).z(10).hidden(),
+        row(&nail, "nail", d + "nail.png").at(843, 129).z(9).hidden().anchor(0.5f, 0),
+        row(&hammerStrike, "hammerStrike", d + "hamer2.png").at(719, 272).z(10).hidden(),
+        row(&waves[0], "wave1", d + "wave1.png").at(795, 154).z(8).hidden().anchor(1, 0.5f),
+        row(&waves[1], "wave2", d + "wave2.png").at(756, 179).z(8).hidden().anchor(1, 0.5f),
+        row(&waves[2], "wave3", d + "wave3.png").at(864, 206).z(8).hidden().anchor(1, 0.5f),
+        row(&ant, "ant", d + "Ant.png").at(kAntStart).z(6),
+        hand.row(kHandAtBasket),
     });
     for (int k = 0; k < kDishes; ++k) {
-        std::string picture = "DryCrocry/Item" + std::to_string(k + 1) + ".png";
-        addNode({&basketItems[k], indexed("basketItems", k), picture, nullptr, kBasketAt, 3});
-        addNode(
-            {&wetItems[k], indexed("wetItems", k), picture, nullptr, kDryingSpot, 5, S::FadedOut});
+        std::string picture = d + "Item" + std::to_string(k + 1) + ".png";
+        addNode(row(&basketItems[k], indexed("basketItems", k), picture).at(kBasketAt).z(3));
+        addNode(row(&wetItems[k], indexed("wetItems", k), picture).at(kDryingSpot).z(5).fadedOut());
         hd::Size dish = wetItems[k]->contentSize();
-        addNode({&dropOverlays[k],
-                 indexed("dropOverlays", k),
-                 "DryCrocry/drops.png",
-                 &wetItems[k],
-                 {dish.width / 2, dish.height / 2},
-                 1,
-                 S::FadedOut});
+        addNode(row(&dropOverlays[k], indexed("dropOverlays", k), d + "drops.png").in(&wetItems[k]).at(dish.width / 2, dish.height / 2).z(1).fadedOut());
     }
-    hd::Sprite** toolButtons[] = {&woodButton, &nailButton, &hammerButton};
-    const char* toolButtonNames[] = {"woodButton", "nailButton", "hammerButton"};
     for (int i = 0; i < 3; ++i)
-        addNode({toolButtons[i], toolButtonNames[i], "DryCrocry/btn_" + std::to_string(i) + ".png",
-                 nullptr, kToolButtonPositions[i], 15});
-
+        addNode(row(&toolButtons[i], kTools[i].button, d + "btn_" + std::to_string(i) + ".png").at(kToolButtonPositions[i]).z(15));
     music.eyeBlink(babyEye, 0.07f);
     for (hd::Sprite* wave : waves)
         wave->setScaleX(0);
@@ -130,23 +104,24 @@ void GamePlaySceneDryCrocry::buildContent() {
     startWaveCycle(waves[1], 1.1);
     startWaveCycle(waves[2], 1.1);
     startAntWalk();
-    bobPointingHand(pointingHand, 0.5);
+    hand.bob(0.5);
+    hand.parkAt(kHandAway);
 
-    // At most one flag is up at a time, and each step clears its own before it starts.
+    // At most one target is offered at a time.
     std::vector<TouchTarget> targets;
     // The whole basket takes the tap, not only the dish in it.
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({basket, &pickReady[k], [this, k] { pick(k); }});
-    targets.push_back({fan, &fanStartReady, [this] { startFan(); }});
-    targets.push_back({fan, &fanStopReady, [this] { stopFan(); }});
+        targets.push_back({.node = basket, .step = [this, k] { pick(k); }, .pulse = basketItems[k], .hand = kHandAtBasket});
+    targets.push_back({.node = fan, .step = [this] { startFan(); }, .hand = kHandAtFan});
+    targets.push_back({.node = fan, .step = [this] { stopFan(); }, .hand = kHandAtFan});
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({wetItems[k], &dryItemReady[k], [this, k] { sendAway(k); }});
-    targets.push_back({woodButton, &woodButtonReady, [this] { takeWood(); }});
-    targets.push_back({nailButton, &nailButtonReady, [this] { takeNail(); }});
-    targets.push_back({hammerButton, &hammerButtonReady, [this] { takeHammer(); }});
-    targets.push_back({hammer, &hammerReady, [this] { hit(); }});
+        targets.push_back({.node = wetItems[k], .step = [this, k] { sendAway(k); }, .pulse = wetItems[k], .hand = kHandAtDish});
+    for (int i = 0; i < 3; ++i)
+        targets.push_back({.node = toolButtons[i], .step = [this, i] { useToolButton(i); }, .pulse = toolButtons[i]});
+    targets.push_back({.node = hammer, .step = [this] { hit(); }, .pulse = hammer});
     setTouchTargets(std::move(targets));
 }
+// clang-format on
 
 void GamePlaySceneDryCrocry::startWaveCycle(hd::Sprite* wave, double hold) {
     // The growth is a step of the loop itself, so it is over before the snap back that closes
@@ -159,23 +134,16 @@ void GamePlaySceneDryCrocry::startWaveCycle(hd::Sprite* wave, double hold) {
     wave->runAction(hd::repeatForever(cycle.build()));
 }
 
+// The timelines are tables of beats, one a line: how long after the last one, and what.
+// clang-format off
 void GamePlaySceneDryCrocry::startAntWalk() {
     // Left to somewhere between x = 661 and 700, then mirrored off the right edge, then back at
     // the start: 16.8 s a round.
     hd::Steps walk;
-    walk.then([this] {
-            ant->runAction(hd::moveTo(8, {700.0f - antDraw(40), ant->position().y}));
-        })
-        .wait(8.3)
-        .then([this] {
-            ant->setFlippedX(!ant->flippedX());
-            ant->runAction(hd::moveTo(8, {1100.0f + antDraw(10), ant->position().y}));
-        })
-        .wait(8.5)
-        .then([this] {
-            ant->setFlippedX(!ant->flippedX());
-            ant->setPosition(kAntStart);
-        });
+    walk.on(ant, [this] { return hd::moveTo(8, {700.0f - antDraw(40), ant->position().y}); })
+        .wait(8.3).then([this] { ant->setFlippedX(!ant->flippedX()); })
+        .on(ant, [this] { return hd::moveTo(8, {1100.0f + antDraw(10), ant->position().y}); })
+        .wait(8.5).then([this] { ant->setFlippedX(!ant->flippedX()); ant->setPosition(kAntStart); });
     ant->runAction(hd::repeatForever(walk.build()));
 }
 
@@ -183,221 +151,113 @@ int GamePlaySceneDryCrocry::antDraw(int range) {
     return static_cast<int>(antRandom() % static_cast<unsigned>(range));
 }
 
-void GamePlaySceneDryCrocry::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+void GamePlaySceneDryCrocry::begin() {
     music.playEffect("sounds/8th-Scene/speaking/dryer.mp3", false);
-    runSteps(this, hd::Steps().wait(0.6).then([this] { offerDish(); }));
-}
-
-void GamePlaySceneDryCrocry::pointAt(hd::Vec2 where) {
-    pointingHand->setPosition(where);
-    pointingHand->setVisible(true);
-}
-
-void GamePlaySceneDryCrocry::putHandAway() {
-    pointingHand->setPosition(kHandAway);
-}
-
-void GamePlaySceneDryCrocry::burst() {
-    burstParticles->resetSystem();
-}
-
-void GamePlaySceneDryCrocry::offerDish() {
-    assert(currentItem >= 0 && currentItem < kDishes);
-    pulse(basketItems[currentItem]);
-    pickReady[currentItem] = true;
-    pointAt(kHandAtBasket);
+    runSteps(this, hd::Steps().wait(0.6).then([this] { offer(kPick + state.currentItem); }));
 }
 
 void GamePlaySceneDryCrocry::pick(int k) {
     music.playEffect("sounds/8th-Scene/pick-dishes.mp3", false);
-    pickReady[k] = false;
-    basketItems[k]->stopAllActions();
-    putHandAway();
+    take(kPick + k);
     runSteps(basketItems[k], hd::Steps()
-                                 .wait(0.1)
-                                 .step(along(1, kToFanPath))
-                                 .then([this, k] {
-                                     wetItems[k]->runAction(hd::fadeIn(0.1));
-                                     dropOverlays[k]->runAction(hd::fadeIn(0.1));
-                                     basketItems[k]->runAction(hd::fadeOut(0.13));
-                                 })
-                                 .wait(0.5)
-                                 .then([this] {
-                                     burst();
-                                     pointAt(kHandAtFan);
-                                     fanStartReady = true;
-                                 }));
+        .wait(0.1).step(along(1, kToFanPath))
+        .on(wetItems[k], hd::fadeIn(0.1)).on(dropOverlays[k], hd::fadeIn(0.1)).on(basketItems[k], hd::fadeOut(0.13))
+        .wait(0.5).then([this] { burstParticles->resetSystem(); offer(kFanStart); }));
 }
 
 void GamePlaySceneDryCrocry::startFan() {
+    const int k = state.currentItem;
     playSelection();
-    putHandAway();
-    fanStartReady = false;
-    runSteps(fan, hd::Steps().wait(0.4).then([this] { fanOn(); }).wait(3.8).then([this] {
-        pointAt(kHandAtFan);
-        fanStopReady = true;
-    }));
-}
-
-void GamePlaySceneDryCrocry::fanOn() {
-    music.playEffect(kDryer, false);
-    fanBlades->runAction(hd::repeatForever(hd::rotateBy(0.2, 360)));
+    take(kFanStart);
     // The waves show at whatever point of their cycle they have reached.
-    for (hd::Sprite* wave : waves)
-        wave->setVisible(true);
-    dropOverlays[currentItem]->runAction(hd::fadeOut(3));
+    runSteps(fan, hd::Steps()
+        .wait(0.4).then([this] { music.playEffect(kDryer, false); for (hd::Sprite* wave : waves) wave->setVisible(true); })
+        .on(fanBlades, hd::repeatForever(hd::rotateBy(0.2, 360))).on(dropOverlays[k], hd::fadeOut(3))
+        .wait(3.8).then([this] { offer(kFanStop); }));
 }
 
 void GamePlaySceneDryCrocry::stopFan() {
+    const int k = state.currentItem;
     playSelection();
-    putHandAway();
-    fanStopReady = false;
+    take(kFanStop);
     // The blades rest at the angle they reached; the waves cycle on unseen.
     fanBlades->stopAllActions();
     for (hd::Sprite* wave : waves)
         wave->setVisible(false);
-    runSteps(fan, hd::Steps().wait(0.4).then([this] { burst(); }).wait(0.3).then([this] {
-        music.playEffect("sounds/8th-Scene/exression-7.mp3", false);
-        pointAt(kHandAtDish);
-        dryItemReady[currentItem] = true;
-        pulse(wetItems[currentItem]);
-    }));
+    runSteps(fan, hd::Steps()
+        .wait(0.4).then([this] { burstParticles->resetSystem(); })
+        .wait(0.3).then([this, k] { music.playEffect("sounds/8th-Scene/exression-7.mp3", false); offer(kDry + k); }));
 }
 
 void GamePlaySceneDryCrocry::sendAway(int k) {
     playSelection();
-    dryItemReady[k] = false;
-    itemPending[k] = false;
-    putHandAway();
-    wetItems[k]->stopAllActions();
-    runSteps(
-        wetItems[k],
-        hd::Steps().step(along(1.2, kAwayPath)).then([this] { burst(); }).wait(0.3).then([this] {
-            nextDishOrRepair();
+    take(kDry + k);
+    // Dishes are dried strictly in order: the next one, or the repair once the fifth is dry.
+    runSteps(wetItems[k], hd::Steps()
+        .step(along(1.2, kAwayPath)).then([this] { burstParticles->resetSystem(); })
+        .wait(0.3).then([this] {
+            if (state.currentItem + 1 < kDishes)
+                offer(kPick + ++state.currentItem);
+            else
+                changeToRepair();
         }));
 }
 
-void GamePlaySceneDryCrocry::nextDishOrRepair() {
-    bool anyPending = std::any_of(itemPending.begin(), itemPending.end(), [](bool p) { return p; });
-    // Dishes are dried in order, so a pending dish always lies after the current one; the bound
-    // keeps the next dish inside the basket whatever the flags say.
-    if (anyPending && currentItem + 1 < kDishes) {
-        ++currentItem;
-        offerDish();
-        return;
-    }
-    changeToRepair();
-}
-
 void GamePlaySceneDryCrocry::changeToRepair() {
-    putHandAway();
-    burst();
+    hand.park();
+    burstParticles->resetSystem();
     runSteps(fan, hd::Steps()
-                      .wait(0.5)
-                      .then([this] {
-                          slideToX(fan, 1300, 0.6);
-                          basketFront->setVisible(false);
-                      })
-                      .wait(0.8)
-                      .then([this] {
-                          slideToX(basket, -600, 0.6);
-                          slideToX(basketFront, -600, 0.6);
-                      })
-                      .wait(1)
-                      .then([this] { slideToX(woodButton, kToolButtonsX, 0.5); })
-                      .wait(0.3)
-                      .then([this] { slideToX(nailButton, kToolButtonsX, 0.5); })
-                      .wait(0.3)
-                      .then([this] { slideToX(hammerButton, kToolButtonsX, 0.5); })
-                      .wait(0.6)
-                      .then([this] {
-                          music.playEffect("sounds/8th-2Scene/speaking/start.mp3", false);
-                          pulse(woodButton);
-                          woodButtonReady = true;
-                      }));
+        .wait(0.5).on(fan, slideToX(fan, 1300, 0.6)).then([this] { basketFront->setVisible(false); })
+        .wait(0.8).on(basket, slideToX(basket, -600, 0.6)).on(basketFront, slideToX(basketFront, -600, 0.6))
+        .wait(1).on(toolButtons[0], slideToX(toolButtons[0], kToolButtonsX, 0.5))
+        .wait(0.3).on(toolButtons[1], slideToX(toolButtons[1], kToolButtonsX, 0.5))
+        .wait(0.3).on(toolButtons[2], slideToX(toolButtons[2], kToolButtonsX, 0.5))
+        .wait(0.6).then([this] { music.playEffect("sounds/8th-2Scene/speaking/start.mp3", false); offer(kWood); }));
 }
 
-void GamePlaySceneDryCrocry::useToolButton(hd::Sprite* button, const char* speech, hd::Sprite* tool,
-                                           std::function<void()> offerNext) {
-    button->stopAllActions();
-    runSteps(button, hd::Steps()
-                         .wait(0.2)
-                         .then([this, speech, tool] {
-                             music.playEffect(speech, false);
-                             tool->setVisible(true);
-                         })
-                         .wait(0.2)
-                         .then([this] { burst(); })
-                         .wait(0.2)
-                         .then(std::move(offerNext)));
-}
-
-void GamePlaySceneDryCrocry::takeWood() {
-    // Everything still sounding (the spoken prompt among it) stops before the tap's own sound,
-    // so the tap is heard.
-    music.stopAllEffect();
+void GamePlaySceneDryCrocry::useToolButton(int i) {
+    // Everything still sounding (the spoken prompt among it) stops before the wood button's own
+    // sound, so the tap is heard.
+    if (i == 0)
+        music.stopAllEffect();
     playSelection();
-    ant->setVisible(false);
-    woodButtonReady = false;
-    useToolButton(woodButton, "sounds/8th-2Scene/speaking/wood.mp3", wood, [this] {
-        pulse(nailButton);
-        nailButtonReady = true;
-    });
-}
-
-void GamePlaySceneDryCrocry::takeNail() {
-    playSelection();
-    nailButtonReady = false;
-    useToolButton(nailButton, "sounds/8th-2Scene/speaking/nails.mp3", nail, [this] {
-        pulse(hammerButton);
-        hammerButtonReady = true;
-    });
-}
-
-void GamePlaySceneDryCrocry::takeHammer() {
-    playSelection();
-    hammerButtonReady = false;
-    useToolButton(hammerButton, "sounds/8th-2Scene/speaking/hammer.mp3", hammer, [this] {
-        pulse(hammer);
-        hammerReady = true;
-        hammerHits = 0;
-    });
+    if (i == 0)
+        ant->setVisible(false);
+    state.hammerHits = 0;
+    take(kWood + i);
+    const Tool& tool = kTools[i];
+    hd::Sprite* shown = i == 0 ? wood : i == 1 ? nail : hammer;
+    runSteps(toolButtons[i], hd::Steps()
+        .wait(0.2).then([this, &tool, shown] { music.playEffect(tool.speech, false); shown->setVisible(true); })
+        .wait(0.2).then([this] { burstParticles->resetSystem(); })
+        .wait(0.2).then([this, i] { offer(kWood + i + 1); }));
 }
 
 void GamePlaySceneDryCrocry::hit() {
     playSelection();
-    hammerReady = false;
-    hammer->stopAllActions();
+    take(kHammer);
     runSteps(hammer, hd::Steps()
-                         .wait(0.2)
-                         .then([this] {
-                             music.playEffect("sounds/8th-2Scene/Hammer Sounds.mp3", false);
-                             hammer->setVisible(false);
-                             hammerStrike->setVisible(true);
-                             // Anchored at its tip, the nail gets shorter from the head down.
-                             nail->setScaleX(1);
-                             nail->setScaleY(nail->scaleY() - 0.2f);
-                         })
-                         .wait(0.2)
-                         .then([this] {
-                             hammer->setVisible(true);
-                             hammerStrike->setVisible(false);
-                         })
-                         .wait(0.2)
-                         .then([this] {
-                             if (hammerHits <= 2) {
-                                 pulse(hammer);
-                                 hammerReady = true;
-                                 ++hammerHits;
-                                 return;
-                             }
-                             // The fourth hit drives the nail home.
-                             nail->setScaleX(1);
-                             nail->setScaleY(0.05f);
-                             slideToX(hammer, 1400, 0.5);
-                             hammerReady = false;
-                             burst();
-                             pulse(nextItem);
-                         }));
+        .wait(0.2).then([this] {
+            music.playEffect("sounds/8th-2Scene/Hammer Sounds.mp3", false);
+            hammer->setVisible(false);
+            hammerStrike->setVisible(true);
+            // Anchored at its tip, the nail gets shorter from the head down.
+            nail->setScaleX(1);
+            nail->setScaleY(nail->scaleY() - 0.2f);
+        })
+        .wait(0.2).then([this] { hammer->setVisible(true); hammerStrike->setVisible(false); })
+        .wait(0.2).then([this] {
+            if (state.hammerHits <= 2) {
+                offer(kHammer);
+                ++state.hammerHits;
+                return;
+            }
+            // The fourth hit drives the nail home.
+            nail->setScaleX(1);
+            nail->setScaleY(0.05f);
+            hammer->runAction(slideToX(hammer, 1400, 0.5));
+            burstParticles->resetSystem();
+            pulse(nextItem);
+        }));
 }
+// clang-format on

@@ -1,19 +1,12 @@
-// The seventh activity scene: the dishes are dried at the fan and the rack is mended.
+// The seventh activity scene: five dishes are dried under the fan one after the other, then the
+// damaged spot behind the fan is mended with wood, a nail and a hammer.
 #pragma once
 
 #include "app/ActivityScene.h"
 
-#include "engine/node.h"
-
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <random>
-
-namespace hd {
-class Sprite;
-} // namespace hd
 
 class GamePlaySceneDryCrocry : public ActivityScene {
 public:
@@ -23,15 +16,10 @@ public:
     // a script sees the same walk.
     static constexpr std::uint32_t kAntSeed = std::minstd_rand::default_seed;
 
-    GamePlaySceneDryCrocry() = default;
-    // A scene holding a freshly built GamePlaySceneDryCrocry; nothing if building fails.
-    static std::unique_ptr<hd::Scene> createScene();
-
-    // The fan is introduced and the first dish is offered 0.6 s later.
-    void onEnterTransitionDidFinish() override;
-
 protected:
-    void resetState() override;
+    // The fan is introduced and the first dish is offered 0.6 s later.
+    void begin() override;
+    void resetState() override { state = {}; }
     void buildContent() override;
 
 private:
@@ -39,63 +27,25 @@ private:
     void startAntWalk();
     // One random step of the ant's walk: a fresh non-negative number modulo `range`.
     int antDraw(int range);
-
-    void offerDish();
     void pick(int k);
     void startFan();
-    void fanOn();
     void stopFan();
     void sendAway(int k);
-    void nextDishOrRepair();
     void changeToRepair();
-    void takeWood();
-    void takeNail();
-    void takeHammer();
+    // A tool button's tap (wood, nail, hammer): speak, show the tool, burst, then offer the next
+    // target.
+    void useToolButton(int i);
     void hit();
-    // What a tool button's tap does after its selection sound: speak, show the tool, burst,
-    // then offer the next target.
-    void useToolButton(hd::Sprite* button, const char* speech, hd::Sprite* tool,
-                       std::function<void()> offerNext);
-    void pointAt(hd::Vec2 where);
-    void putHandAway();
-    void burst();
 
-    int currentItem = 0;
-    std::array<bool, kDishes> pickReady{};
-    std::array<bool, kDishes> dryItemReady{};
-    std::array<bool, kDishes> itemPending{};
-    bool fanStartReady = false;
-    bool fanStopReady = false;
-    bool woodButtonReady = false;
-    bool nailButtonReady = false;
-    bool hammerButtonReady = false;
-    bool hammerReady = false;
-    int hammerHits = 0;
-
+    struct State {
+        int currentItem = 0;
+        int hammerHits = 0;
+    } state;
     std::minstd_rand antRandom{kAntSeed};
-
-    hd::Sprite* background = nullptr;
-    hd::Sprite* basket = nullptr;
-    hd::Sprite* basketFront = nullptr;
-    hd::Sprite* babyEye = nullptr;
-    hd::Sprite* babyLeftArm = nullptr;
-    hd::Sprite* babyRightArm = nullptr;
-    hd::Sprite* fan = nullptr;
-    hd::Sprite* hole = nullptr;
-    hd::Sprite* fanPart1 = nullptr;
-    hd::Sprite* fanBlades = nullptr;
-    hd::Sprite* fanPart3 = nullptr;
-    hd::Sprite* wood = nullptr;
-    hd::Sprite* hammer = nullptr;
-    hd::Sprite* nail = nullptr;
-    hd::Sprite* hammerStrike = nullptr;
+    hd::Sprite *background{}, *basket{}, *basketFront{}, *babyEye{}, *babyLeftArm{};
+    hd::Sprite *babyRightArm{}, *fan{}, *hole{}, *fanPart1{}, *fanBlades{}, *fanPart3{}, *wood{};
+    hd::Sprite *hammer{}, *nail{}, *hammerStrike{}, *ant{};
     std::array<hd::Sprite*, 3> waves{}; // wave1 .. wave3
-    hd::Sprite* ant = nullptr;
-    hd::Sprite* pointingHand = nullptr;
-    std::array<hd::Sprite*, kDishes> basketItems{};
-    std::array<hd::Sprite*, kDishes> wetItems{};
-    std::array<hd::Sprite*, kDishes> dropOverlays{};
-    hd::Sprite* woodButton = nullptr;
-    hd::Sprite* nailButton = nullptr;
-    hd::Sprite* hammerButton = nullptr;
+    std::array<hd::Sprite*, kDishes> basketItems{}, wetItems{}, dropOverlays{};
+    std::array<hd::Sprite*, 3> toolButtons{}; // wood, nail, hammer
 };

@@ -1,21 +1,14 @@
 #include "scenes/GamePlaySceneMakingFood.h"
 
-#include "app/SceneOrder.h"
-
 #include "engine/actions.h"
 #include "engine/menu.h"
-#include "engine/particles.h"
-#include "engine/textures.h"
-
-#include <vector>
 
 namespace {
 
 constexpr hd::Color3 kBlack{0, 0, 0};
 constexpr hd::Color3 kWhite{255, 255, 255};
-
+// The hand never moves on: it swings over the spot every step points at.
 constexpr hd::Vec2 kHandPosition{613, 361};
-constexpr float kHandSwing = 15;
 
 // The boiler and the toaster shake the same way: eight swings of 8 units to either side of where
 // the tap found them, each after a pause, ending on the left.
@@ -25,227 +18,114 @@ struct Swing {
 };
 constexpr Swing kShake[] = {{0.1, 1}, {0.4, -1}, {0.4, 1}, {0.4, -1},
                             {0.1, 1}, {0.4, -1}, {0.4, 1}, {0.4, -1}};
-constexpr float kShakeReach = 8;
-constexpr double kSwingTime = 0.4;
 
-void addSwing(hd::Steps& steps, hd::Vec2 origin, const Swing& swing) {
-    steps.wait(swing.pause)
-        .step(hd::moveTo(kSwingTime, {origin.x + swing.side * kShakeReach, origin.y}));
-}
+enum Target : std::size_t { kEggPlate, kBoilerOn, kBoilerOff, kToasterOn, kToasterOff };
 
 const std::string kClick = "sounds/3rd-A-egg-boils/on-off-button.mp3";
+const std::string kSpeaking = "sounds/3rd-A-egg-boils/speaking/";
 
 } // namespace
 
-std::unique_ptr<hd::Scene> GamePlaySceneMakingFood::createScene() {
-    return buildChainScene<GamePlaySceneMakingFood>();
-}
-
-void GamePlaySceneMakingFood::resetState() {
-    eggPlateReady = false;
-    boilerOnReady = false;
-    boilerOffReady = false;
-    toasterOnReady = false;
-    toasterOffReady = false;
-}
-
 void GamePlaySceneMakingFood::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
-
-    using S = StartState;
+    addSparkles(10);
+    const std::string f = "MakingFood/";
+    // clang-format off
     addNodes({
-        {&background, "background", "MakingFood/bg.png", nullptr, {0, 0}, 0, S::Shown, {0, 0}},
-        {&baby, "baby", "MakingFood/baby/baby.png", nullptr, {642, 282}, 1},
-        {&babyMouth, "babyMouth", "MakingFood/baby/1.png", &baby, {178, 371}, 1},
-        {&babyEye, "babyEye", "MakingFood/baby/eye.png", &baby, {177, 425}, 1},
+        row(&background, "background", f + "bg.png").anchor(0, 0),
+        row(&baby, "baby", f + "baby/baby.png").at(642, 282).z(1),
+        row(&babyMouth, "babyMouth", f + "baby/1.png").in(&baby).at(178, 371).z(1),
+        row(&babyEye, "babyEye", f + "baby/eye.png").in(&baby).at(177, 425).z(1),
         // The popup grows out of its lower-right corner, beside the baby.
-        {&speechPopup,
-         "speechPopup",
-         "MakingFood/popup.png",
-         nullptr,
-         {492, 287},
-         2,
-         S::Shown,
-         {1, 0},
-         0},
-        {&table, "table", "MakingFood/table.png", nullptr, {549, 93}, 3, S::Hidden},
-        {&toastPlate,
-         "toastPlate",
-         "MakingFood/plate/plate.png",
-         nullptr,
-         {318, 138},
-         4,
-         S::Hidden},
-        {&toastPiece1,
-         "toastPiece1",
-         "MakingFood/plate/1.png",
-         &toastPlate,
-         {133, 70},
-         1,
-         S::FadedOut},
-        {&toastPiece2,
-         "toastPiece2",
-         "MakingFood/plate/2.png",
-         &toastPlate,
-         {122, 70},
-         2,
-         S::FadedOut},
-        {&toastPiece3,
-         "toastPiece3",
-         "MakingFood/plate/3.png",
-         &toastPlate,
-         {118, 59},
-         3,
-         S::FadedOut},
-        {&toaster, "toaster", "MakingFood/braed/1.png", nullptr, {604, 172}, 3, S::Hidden},
+        row(&speechPopup, "speechPopup", f + "popup.png").at(492, 287).z(2).anchor(1, 0).scale(0),
+        row(&table, "table", f + "table.png").at(549, 93).z(3).hidden(),
+        row(&toastPlate, "toastPlate", f + "plate/plate.png").at(318, 138).z(4).hidden(),
+        row(&toastPieces[0], "toastPiece1", f + "plate/1.png").in(&toastPlate).at(133, 70).z(1).fadedOut(),
+        row(&toastPieces[1], "toastPiece2", f + "plate/2.png").in(&toastPlate).at(122, 70).z(2).fadedOut(),
+        row(&toastPieces[2], "toastPiece3", f + "plate/3.png").in(&toastPlate).at(118, 59).z(3).fadedOut(),
+        row(&toaster, "toaster", f + "braed/1.png").at(604, 172).z(3).hidden(),
         // Behind the toaster, so it can sink into it.
-        {&breadSlice, "breadSlice", "MakingFood/braed/2.png", &toaster, {115, 187}, -1},
-        {&toasterSwitch, "toasterSwitch", "MakingFood/braed/off.png", &toaster, {115, 50}, 1},
-        {&eggPlate, "eggPlate", "MakingFood/boiler/plate.png", nullptr, {318, 138}, 4, S::Hidden},
-        {&boiler, "boiler", "MakingFood/boiler/1.png", nullptr, {586, 169}, 4, S::Hidden},
-        {&boilerEgg[0],
-         "boilerEgg1",
-         "MakingFood/boiler/egg.png",
-         &boiler,
-         {63, 108},
-         1,
-         S::FadedOut},
-        {&boilerEgg[1],
-         "boilerEgg2",
-         "MakingFood/boiler/egg.png",
-         &boiler,
-         {111, 143},
-         2,
-         S::FadedOut},
-        {&boilerEgg[2],
-         "boilerEgg3",
-         "MakingFood/boiler/egg.png",
-         &boiler,
-         {158, 107},
-         3,
-         S::FadedOut},
-        {&boilerEgg[3],
-         "boilerEgg4",
-         "MakingFood/boiler/egg.png",
-         &boiler,
-         {107, 79},
-         4,
-         S::FadedOut},
-        {&boilerSwitch, "boilerSwitch", "MakingFood/boiler/off.png", &boiler, {112, 36}, 9},
-        {&smoke[0], "smoke1", "MakingFood/smoke1.png", &boiler, {61, 127}, 5, S::FadedOut},
-        {&smoke[1], "smoke2", "MakingFood/smoke1.png", &boiler, {140, 124}, 5, S::FadedOut},
-        {&smoke[2], "smoke3", "MakingFood/smoke1.png", &boiler, {99, 125}, 5, S::FadedOut},
-        {&boilingOverlay,
-         "boilingOverlay",
-         "MakingFood/boiler/2.png",
-         &boiler,
-         {110, 91},
-         8,
-         S::FadedOut},
-        {&pointingHand, "pointingHand", "Shoping/pointing-hand.png", nullptr, kHandPosition, 20,
-         S::Hidden},
+        row(&breadSlice, "breadSlice", f + "braed/2.png").in(&toaster).at(115, 187).z(-1),
+        row(&toasterSwitch, "toasterSwitch", f + "braed/off.png").in(&toaster).at(115, 50).z(1),
+        row(&eggPlate, "eggPlate", f + "boiler/plate.png").at(318, 138).z(4).hidden(),
+        row(&boiler, "boiler", f + "boiler/1.png").at(586, 169).z(4).hidden(),
+        row(&boilerEgg[0], "boilerEgg1", f + "boiler/egg.png").in(&boiler).at(63, 108).z(1).fadedOut(),
+        row(&boilerEgg[1], "boilerEgg2", f + "boiler/egg.png").in(&boiler).at(111, 143).z(2).fadedOut(),
+        row(&boilerEgg[2], "boilerEgg3", f + "boiler/egg.png").in(&boiler).at(158, 107).z(3).fadedOut(),
+        row(&boilerEgg[3], "boilerEgg4", f + "boiler/egg.png").in(&boiler).at(107, 79).z(4).fadedOut(),
+        row(&boilerSwitch, "boilerSwitch", f + "boiler/off.png").in(&boiler).at(112, 36).z(9),
+        row(&smoke[0], "smoke1", f + "smoke1.png").in(&boiler).at(61, 127).z(5).fadedOut(),
+        row(&smoke[1], "smoke2", f + "smoke1.png").in(&boiler).at(140, 124).z(5).fadedOut(),
+        row(&smoke[2], "smoke3", f + "smoke1.png").in(&boiler).at(99, 125).z(5).fadedOut(),
+        row(&boilingOverlay, "boilingOverlay", f + "boiler/2.png").in(&boiler).at(110, 91).z(8).fadedOut(),
+        hand.row(kHandPosition),
     });
-    music.eyeBlink(babyEye, 0.07f);
-    // The hand never moves on: it bobs over the spot every step points at.
-    pointingHand->runAction(hd::repeatForever(hd::sequence(
-        hd::delayTime(0.1), hd::moveTo(0.4, {kHandPosition.x, kHandPosition.y - kHandSwing}),
-        hd::delayTime(0.1), hd::moveTo(0.4, {kHandPosition.x, kHandPosition.y + kHandSwing}))));
-
-    // Each step clears its own flag at once and the next one is raised by the end of the step's
-    // sequence, so one touch runs one step at most.
     setTouchTargets({
-        {eggPlate, &eggPlateReady, [this] { eggsIntoBoiler(); }},
-        {boiler, &boilerOnReady, [this] { boilerOn(); }},
-        {boiler, &boilerOffReady, [this] { boilerOff(); }},
-        {toaster, &toasterOnReady, [this] { toasterOn(); }},
-        {toaster, &toasterOffReady, [this] { toasterOff(); }},
+        {.node = eggPlate, .step = [this] { eggsIntoBoiler(); }, .pulse = eggPlate},
+        {.node = boiler, .step = [this] { boilerOn(); }, .pulse = boilerSwitch, .hand = kHandPosition},
+        {.node = boiler, .step = [this] { boilerOff(); }, .pulse = boilerSwitch, .hand = kHandPosition},
+        {.node = toaster, .step = [this] { toasterOn(); }, .pulse = toasterSwitch, .hand = kHandPosition},
+        {.node = toaster, .step = [this] { toasterOff(); }, .pulse = toasterSwitch, .hand = kHandPosition},
     });
+    // clang-format on
+    music.eyeBlink(babyEye, 0.07f);
+    hand.swing({0, 15});
 }
 
-void GamePlaySceneMakingFood::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+// The timelines below are tables of beats, one a line: how long after the last one, and what.
+// clang-format off
+void GamePlaySceneMakingFood::begin() {
     runSteps(this, hd::Steps()
-                       .wait(1)
-                       .then([this] {
-                           music.playAnimation(babyMouth, 3, "MakingFood/baby/", 0.2f, 20, false);
-                           speechPopup->runAction(hd::scaleTo(0.6, 1.0f));
-                           music.playEffect("sounds/3rd-A-egg-boils/speaking/dear.mp3", false);
-                       })
-                       .wait(4.5)
-                       .then([this] {
-                           speechPopup->runAction(hd::scaleTo(0.6, 0.0f));
-                           speechPopup->runAction(hd::fadeOut(0.6));
-                           babyMouth->stopAllActions();
-                       })
-                       .wait(1)
-                       .then([this] { completion(); })
-                       .wait(1)
-                       .then([this] {
-                           for (hd::Sprite* part : {baby, babyEye, babyMouth})
-                               part->runAction(hd::fadeOut(0.5));
-                           background->runAction(hd::tintTo(1, kBlack));
-                       })
-                       .wait(1.4)
-                       .then([this] {
-                           background->runAction(hd::tintTo(1, kWhite));
-                           babyEye->stopAllActions();
-                           babyEye->setVisible(false);
-                       })
-                       .wait(0.5)
-                       .then([this] {
-                           music.playEffect("sounds/3rd-A-egg-boils/speaking/toaster.mp3", false);
-                       })
-                       .wait(0.3)
-                       .then([this] {
-                           table->setVisible(true);
-                           boiler->setVisible(true);
-                           eggPlate->setVisible(true);
-                           eggPlateReady = true;
-                           pulse(eggPlate);
-                       }));
+        .wait(1).then([this] { music.playAnimation(babyMouth, 3, "MakingFood/baby/", 0.2f, 20, false); })
+        .then([this] { music.playEffect(kSpeaking + "dear.mp3", false); }).on(speechPopup, hd::scaleTo(0.6, 1.0f))
+        .wait(4.5).on(speechPopup, hd::together(hd::scaleTo(0.6, 0.0f), hd::fadeOut(0.6)))
+        .then([this] { babyMouth->stopAllActions(); })
+        .wait(1).then([this] { completion(); })
+        .wait(1).together({baby, babyEye, babyMouth}, [] { return hd::fadeOut(0.5); })
+        .on(background, hd::tintTo(1, kBlack))
+        .wait(1.4).on(background, hd::tintTo(1, kWhite))
+        .then([this] { babyEye->stopAllActions(); babyEye->setVisible(false); })
+        .wait(0.5).then([this] { music.playEffect(kSpeaking + "toaster.mp3", false); })
+        .wait(0.3).then([this] {
+            for (hd::Sprite* shown : {table, boiler, eggPlate})
+                shown->setVisible(true);
+            offer(kEggPlate);
+        }));
+}
+
+hd::Steps& GamePlaySceneMakingFood::shake(hd::Steps& steps, hd::Sprite* sprite) {
+    const hd::Vec2 origin = sprite->position();
+    hd::Sprite* bread = breadSlice;
+    for (std::size_t i = 0; i < std::size(kShake); ++i) {
+        steps.wait(kShake[i].pause).step(hd::moveTo(0.4, {origin.x + kShake[i].side * 8, origin.y}));
+        // The bread sinks into the toaster while it shakes, and pops up before the last swing.
+        if (sprite == toaster && i == 0)
+            steps.on(bread, [bread] { return hd::moveTo(2, {bread->position().x, bread->position().y - 90}); });
+        if (sprite == toaster && i == 6)
+            steps.then([this] { music.playEffect("sounds/3rd-A-egg-boils/toaster.mp3", false); }).on(bread, [bread] {
+                return hd::easeElasticInOut(hd::moveTo(0.4, {bread->position().x, bread->position().y + 90}), 0.3f);
+            });
+    }
+    return steps.wait(0.5);
 }
 
 void GamePlaySceneMakingFood::eggsIntoBoiler() {
     playSelection();
-    eggPlateReady = false;
-    eggPlate->stopAllActions();
+    take(kEggPlate);
     runSteps(eggPlate, hd::Steps()
-                           .wait(0.3)
-                           .then([this] {
-                               for (hd::Sprite* egg : boilerEgg)
-                                   egg->runAction(hd::fadeIn(0.1));
-                           })
-                           .wait(0.1)
-                           .then([this] {
-                               takePicture(eggPlate, "MakingFood/plate/plate.png");
-                               pointingHand->setVisible(true);
-                               pulse(boilerSwitch);
-                               boilerOnReady = true;
-                           }));
+        .wait(0.3).together(boilerEgg, [] { return hd::fadeIn(0.1); })
+        .wait(0.1).then([this] { eggPlate->setTextureKeepRect("MakingFood/plate/plate.png"); offer(kBoilerOn); }));
 }
 
 void GamePlaySceneMakingFood::boilerOn() {
     music.playEffect(kClick, false);
-    boilerSwitch->stopAllActions();
-    pointingHand->setVisible(false);
-    takePicture(boilerSwitch, "MakingFood/boiler/on.png");
-    boilerOnReady = false;
+    take(kBoilerOn);
+    boilerSwitch->setTextureKeepRect("MakingFood/boiler/on.png");
     boilingOverlay->runAction(hd::fadeIn(0.05));
     music.playEffect("sounds/3rd-A-egg-boils/boiling.mp3", true);
     for (hd::Sprite* puff : smoke)
         puff->runAction(hd::fadeIn(1.3));
-
-    hd::Vec2 origin = boiler->position();
     hd::Steps steps;
-    for (const Swing& swing : kShake)
-        addSwing(steps, origin, swing);
-    steps.wait(0.5).then([this] {
-        pulse(boilerSwitch);
-        boilerOffReady = true;
-        pointingHand->setVisible(true);
-    });
-    runSteps(boiler, steps);
+    runSteps(boiler, shake(steps, boiler).then([this] { offer(kBoilerOff); }));
 }
 
 void GamePlaySceneMakingFood::boilerOff() {
@@ -255,110 +135,39 @@ void GamePlaySceneMakingFood::boilerOff() {
     for (hd::Sprite* puff : smoke)
         puff->runAction(hd::fadeOut(0.1));
     boilingOverlay->setVisible(false);
-    pointingHand->setVisible(false);
     boiler->stopAllActions();
-    boilerOffReady = false;
-    boilerSwitch->stopAllActions();
-    takePicture(boilerSwitch, "MakingFood/boiler/off.png");
-
+    take(kBoilerOff);
+    boilerSwitch->setTextureKeepRect("MakingFood/boiler/off.png");
     runSteps(boiler, hd::Steps()
-                         .wait(1)
-                         .then([this] {
-                             for (hd::Sprite* egg : boilerEgg)
-                                 egg->setVisible(false);
-                             // The boiled eggs are back on the plate.
-                             takePicture(eggPlate, "MakingFood/boiler/plate.png");
-                         })
-                         .wait(1)
-                         .then([this] { completion(); })
-                         .wait(1.5)
-                         .then([this] {
-                             eggPlate->runAction(hd::moveTo(0.7, {-500, eggPlate->position().y}));
-                         })
-                         .wait(0.8)
-                         .then([this] {
-                             boiler->runAction(hd::moveTo(0.7, {-500, boiler->position().y}));
-                         })
-                         .wait(1)
-                         .then([this] {
-                             background->runAction(hd::tintTo(0.9, kBlack));
-                             table->runAction(hd::tintTo(0.9, kBlack));
-                         })
-                         .wait(1)
-                         .then([this] {
-                             background->runAction(hd::tintTo(1, kWhite));
-                             table->runAction(hd::tintTo(1, kWhite));
-                         })
-                         .wait(0.7)
-                         .then([this] {
-                             toaster->setVisible(true);
-                             toastPlate->setVisible(true);
-                         })
-                         .wait(0.5)
-                         .then([this] {
-                             music.playEffect("sounds/3rd-A-egg-boils/speaking/start.mp3", false);
-                             pointingHand->setVisible(true);
-                             pulse(toasterSwitch);
-                             toasterOnReady = true;
-                         }));
+        .wait(1).then([this] {
+            for (hd::Sprite* egg : boilerEgg)
+                egg->setVisible(false);
+            // The boiled eggs are back on the plate.
+            eggPlate->setTextureKeepRect("MakingFood/boiler/plate.png");
+        })
+        .wait(1).then([this] { completion(); })
+        .wait(1.5).on(eggPlate, hd::moveTo(0.7, {-500, eggPlate->position().y}))
+        .wait(0.8).on(boiler, hd::moveTo(0.7, {-500, boiler->position().y}))
+        .wait(1).together({background, table}, [] { return hd::tintTo(0.9, kBlack); })
+        .wait(1).together({background, table}, [] { return hd::tintTo(1, kWhite); })
+        .wait(0.7).then([this] { toaster->setVisible(true); toastPlate->setVisible(true); })
+        .wait(0.5).then([this] { music.playEffect(kSpeaking + "start.mp3", false); offer(kToasterOn); }));
 }
 
 void GamePlaySceneMakingFood::toasterOn() {
     music.playEffect(kClick, false);
-    takePicture(toasterSwitch, "MakingFood/braed/onn.png");
-    toasterOnReady = false;
-    pointingHand->setVisible(false);
-    toasterSwitch->stopAllActions();
-
-    hd::Vec2 origin = toaster->position();
+    toasterSwitch->setTextureKeepRect("MakingFood/braed/onn.png");
+    take(kToasterOn);
     hd::Steps steps;
-    for (std::size_t i = 0; i < std::size(kShake); ++i) {
-        addSwing(steps, origin, kShake[i]);
-        if (i == 0) {
-            // The bread sinks into the toaster while it shakes.
-            steps.then([this] {
-                hd::Vec2 at = breadSlice->position();
-                breadSlice->runAction(hd::moveTo(2, {at.x, at.y - 90}));
-            });
-        } else if (i == 6) {
-            // The toast pops up before the last swing.
-            steps.then([this] {
-                music.playEffect("sounds/3rd-A-egg-boils/toaster.mp3", false);
-                hd::Vec2 at = breadSlice->position();
-                breadSlice->runAction(
-                    hd::easeElasticInOut(hd::moveTo(0.4, {at.x, at.y + 90}), 0.3f));
-            });
-        }
-    }
-    steps.wait(0.5).then([this] {
-        pulse(toasterSwitch);
-        toasterOffReady = true;
-        pointingHand->setVisible(true);
-    });
-    runSteps(toaster, steps);
+    runSteps(toaster, shake(steps, toaster).then([this] { offer(kToasterOff); }));
 }
 
 void GamePlaySceneMakingFood::toasterOff() {
     music.playEffect(kClick, false);
-    toasterSwitch->stopAllActions();
-    takePicture(toasterSwitch, "MakingFood/braed/off.png");
-    toasterOffReady = false;
-    pointingHand->setVisible(false);
-
+    take(kToasterOff);
+    toasterSwitch->setTextureKeepRect("MakingFood/braed/off.png");
     runSteps(toaster, hd::Steps()
-                          .wait(0.5)
-                          .then([this] {
-                              breadSlice->runAction(hd::fadeOut(0.3));
-                              for (hd::Sprite* piece : {toastPiece1, toastPiece2, toastPiece3})
-                                  piece->runAction(hd::fadeIn(0.2));
-                          })
-                          .wait(1)
-                          .then([this] {
-                              completion();
-                              pulse(nextItem);
-                          }));
+        .wait(0.5).on(breadSlice, hd::fadeOut(0.3)).together(toastPieces, [] { return hd::fadeIn(0.2); })
+        .wait(1).then([this] { completion(); pulse(nextItem); }));
 }
-
-void GamePlaySceneMakingFood::takePicture(hd::Sprite* sprite, const std::string& picture) {
-    sprite->setTextureKeepRect(picture);
-}
+// clang-format on

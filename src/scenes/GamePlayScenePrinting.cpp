@@ -1,7 +1,5 @@
 #include "scenes/GamePlayScenePrinting.h"
 
-#include "app/SceneOrder.h"
-
 #include "engine/actions.h"
 #include "engine/menu.h"
 
@@ -24,201 +22,106 @@ constexpr hd::Vec2 kSliderAside{250, 217};
 constexpr hd::Vec2 kDropStart{427, 352};
 constexpr hd::Vec2 kDropEnd{422, 249};
 
+// The targets: the three floor parts, the slide button, the machine and the machine once more.
+constexpr std::size_t kFloorPart = 0, kSlideButton = 3, kMachine = 4, kMachineFinal = 5;
+
 } // namespace
 
-std::unique_ptr<hd::Scene> GamePlayScenePrinting::createScene() {
-    return buildChainScene<GamePlayScenePrinting>();
-}
-
-void GamePlayScenePrinting::resetState() {
-    floorTrayReady.fill(false);
-    slideButtonReady = false;
-    machineReady = false;
-    machineFinalReady = false;
-}
-
 void GamePlayScenePrinting::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
-
-    using S = StartState;
+    addSparkles(10);
+    const std::string p = "Printing/";
+    // clang-format off
     addNodes({
-        {&background, "background", "Printing/bg.png", nullptr, {0, 0}, 0, S::Shown, {0, 0}},
-        {&machine, "machine", "Printing/machine.png", nullptr, {415, 220}, 1},
-        {&machineCover, "machineCover", "Printing/mCover.png", &machine, {193, 183}, 4},
-        {&redButton, "redButton", "Printing/mRedBtn.png", &machine, {180, 169}, 6},
-        {&blueButton, "blueButton", "Printing/mBlueBtn.png", &machine, {212, 169}, 6},
-        {&upnPiece, "upnPiece", "Printing/upn.png", &machine, kSliderHome, 7},
-        {&machineTray, "machineTray", "Printing/tray1.png", &machine, {188, 271}, 2, S::FadedOut},
-        {&outputTray, "outputTray", "Printing/try2.png", &machine, {185, 166}, 2},
+        row(&background, "background", p + "bg.png").anchor(0, 0),
+        row(&machine, "machine", p + "machine.png").at(415, 220).z(1),
+        row(&machineCover, "machineCover", p + "mCover.png").in(&machine).at(193, 183).z(4),
+        row(&redButton, "redButton", p + "mRedBtn.png").in(&machine).at(180, 169).z(6),
+        row(&blueButton, "blueButton", p + "mBlueBtn.png").in(&machine).at(212, 169).z(6),
+        row(&upnPiece, "upnPiece", p + "upn.png").in(&machine).at(kSliderHome).z(7),
+        row(&machineTray, "machineTray", p + "tray1.png").in(&machine).at(188, 271).z(2).fadedOut(),
+        row(&outputTray, "outputTray", p + "try2.png").in(&machine).at(185, 166).z(2),
         // The handles stand on their bottom edge, so they flatten down onto it while printing.
-        {&leftHandle,
-         "leftHandle",
-         "Printing/tray-handle.png",
-         &machine,
-         {26, 183},
-         5,
-         S::FadedOut,
-         {0.5f, 0}},
-        {&rightHandle,
-         "rightHandle",
-         "Printing/tray-handle.png",
-         &machine,
-         {362, 183},
-         5,
-         S::FadedOut,
-         {0.5f, 0}},
+        row(&leftHandle, "leftHandle", p + "tray-handle.png").in(&machine).at(26, 183).z(5).fadedOut().anchor(0.5f, 0),
+        row(&rightHandle, "rightHandle", p + "tray-handle.png").in(&machine).at(362, 183).z(5).fadedOut().anchor(0.5f, 0),
         // Off screen to the left until it slides in.
-        {&slideButton, "slideButton", "Printing/btn_0.png", nullptr, {-300, 320}, 15},
-        {&glue, "glue", "Printing/glue.png", nullptr, {488, 452}, 13, S::FadedOut},
-        {&floorTray[0], "floorTray1", "PuttingCabin/fTray1.png", nullptr, {790, 130}, 3},
-        {&floorTray[1], "floorTray2", "PuttingCabin/fTray2.png", nullptr, {678, 98}, 3},
-        {&floorTray[2], "floorTray3", "PuttingCabin/fTray3.png", nullptr, {878, 106}, 3},
-        {&pointingHand, "pointingHand", "Shoping/pointing-hand.png", nullptr, kHandAtFloorPart[0],
-         20, S::Hidden},
-        {&glueDrop, "glueDrop", "Printing/drop.png", nullptr, kDropStart, 11, S::Hidden},
+        row(&slideButton, "slideButton", p + "btn_0.png").at(-300, 320).z(15),
+        row(&glue, "glue", p + "glue.png").at(488, 452).z(13).fadedOut(),
+        row(&floorTray[0], "floorTray1", "PuttingCabin/fTray1.png").at(790, 130).z(3),
+        row(&floorTray[1], "floorTray2", "PuttingCabin/fTray2.png").at(678, 98).z(3),
+        row(&floorTray[2], "floorTray3", "PuttingCabin/fTray3.png").at(878, 106).z(3),
+        hand.row(kHandAtFloorPart[0]),
+        row(&glueDrop, "glueDrop", p + "drop.png").at(kDropStart).z(11).hidden(),
     });
-    bobPointingHand(pointingHand, 0.5);
-
-    // Each step clears its own flag at once and the next flag is raised by the end of the step's
-    // sequence, so one touch runs one step at most.
+    // The hand already stands over the first part, bobbing, when it is first shown.
     setTouchTargets({
-        {floorTray[0], &floorTrayReady[0], [this] { takeFloorPart(0); }},
-        {floorTray[1], &floorTrayReady[1], [this] { takeFloorPart(1); }},
-        {floorTray[2], &floorTrayReady[2], [this] { takeFloorPart(2); }},
-        {slideButton, &slideButtonReady, [this] { glueMachine(); }},
-        {machine, &machineReady, [this] { printingRun(); }},
-        {machine, &machineFinalReady, [this] { finish(); }},
+        {.node = floorTray[0], .step = [this] { takeFloorPart(0); }, .pulse = floorTray[0]},
+        {.node = floorTray[1], .step = [this] { takeFloorPart(1); }, .pulse = floorTray[1], .hand = kHandAtFloorPart[1]},
+        {.node = floorTray[2], .step = [this] { takeFloorPart(2); }, .pulse = floorTray[2], .hand = kHandAtFloorPart[2]},
+        // The hand stays away from the slide button: the button's own slide draws the eye.
+        {.node = slideButton, .step = [this] { glueMachine(); }, .pulse = slideButton},
+        {.node = machine, .step = [this] { printingRun(); }, .hand = kHandAtMachine},
+        {.node = machine, .step = [this] { finish(); }, .hand = kHandAtMachine},
     });
+    hand.bob(0.5);
+    hand.parkAt(kHandAway);
 }
 
-void GamePlayScenePrinting::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+// The timelines are tables of beats, one a line: how long after the last one, and what.
+void GamePlayScenePrinting::begin() {
     music.playEffect(kFolder + "speaking/start.mp3", false);
-    runSteps(this, hd::Steps().wait(0.5).then([this] {
-        pulse(floorTray[0]);
-        pointingHand->setVisible(true);
-        floorTrayReady[0] = true;
-    }));
-}
-
-void GamePlayScenePrinting::putHandAway() {
-    pointingHand->setPosition(kHandAway);
+    runSteps(this, hd::Steps().wait(0.5).then([this] { offer(kFloorPart); hand.show(); }));
 }
 
 void GamePlayScenePrinting::takeFloorPart(int index) {
     playSelection();
-    putHandAway();
-    floorTrayReady[index] = false;
-    hd::Sprite* part = floorTray[index];
-    part->stopAllActions();
-
+    hand.park();
+    take(kFloorPart + index);
     // The parts show up on the machine in turn: the top tray, then the left and the right handle.
     hd::Sprite* onMachine[kFloorParts] = {machineTray, leftHandle, rightHandle};
-    hd::Sprite* shows = onMachine[index];
     hd::Steps steps;
-    steps.step(hd::fadeOut(0.3)).then([shows] { shows->runAction(hd::fadeIn(0.2)); }).wait(0.5);
-    int next = index + 1;
-    if (next < kFloorParts) {
-        steps.then([this, next] {
-            completion();
-            pulse(floorTray[next]);
-            floorTrayReady[next] = true;
-            pointingHand->setPosition(kHandAtFloorPart[next]);
-        });
-    } else {
-        steps.then([this] { completion(); });
-        slideButtonIn(steps);
-    }
-    runSteps(part, steps);
-}
-
-void GamePlayScenePrinting::slideButtonIn(hd::Steps& steps) {
-    // The hand stays away: the button's own slide draws the eye.
-    steps.wait(0.2)
-        .then([this] {
-            slideButton->runAction(
-                hd::easeExponentialInOut(hd::moveTo(0.8, {100, slideButton->position().y})));
-        })
-        .wait(0.9)
-        .then([this] {
-            pulse(slideButton);
-            slideButtonReady = true;
-        });
+    steps.step(hd::fadeOut(0.3)).on(onMachine[index], hd::fadeIn(0.2)).wait(0.5).then([this] { completion(); });
+    if (index + 1 < kFloorParts)
+        steps.then([this, index] { offer(kFloorPart + index + 1); });
+    else
+        steps.wait(0.2).on(slideButton, hd::easeExponentialInOut(hd::moveTo(0.8, {100, slideButton->position().y})))
+            .wait(0.9).then([this] { offer(kSlideButton); });
+    runSteps(floorTray[index], steps);
 }
 
 void GamePlayScenePrinting::glueMachine() {
     playSelection();
-    slideButtonReady = false;
     glue->runAction(hd::fadeIn(0.3));
-    slideButton->stopAllActions();
+    take(kSlideButton);
     upnPiece->runAction(hd::moveTo(0.4, kSliderAside));
-    hd::Steps steps;
-    steps.wait(0.5)
-        .then([this] { startDrip(); })
-        .wait(3.0)
-        .then([this] {
-            glueDrop->stopAllActions();
-            glueDrop->setVisible(false);
-            upnPiece->setPosition(kSliderHome);
-            glue->runAction(hd::moveTo(0.8, {1300, glue->position().y}));
-        })
-        .wait(0.8)
-        .then([this] { completion(); })
-        .wait(0.2)
-        .then([this] {
-            pointingHand->setPosition(kHandAtMachine);
-            machineReady = true;
-        });
-    runSteps(slideButton, steps);
-}
-
-void GamePlayScenePrinting::startDrip() {
-    glueDrop->setVisible(true);
     // The fall is a step of the loop itself, so it has ended before the drop is put back at the
     // nozzle for the next cycle; one drip takes 0.9 s.
     hd::Steps drip;
-    drip.wait(0.1)
-        .then([this] { music.playEffect(kDrop, false); })
-        .step(hd::moveTo(0.8, kDropEnd))
-        .step(hd::place(kDropStart));
-    glueDrop->runAction(hd::repeatForever(drip.build()));
+    drip.wait(0.1).then([this] { music.playEffect(kDrop, false); }).step(hd::moveTo(0.8, kDropEnd)).step(hd::place(kDropStart));
+    runSteps(slideButton, hd::Steps()
+        .wait(0.5).then([this] { glueDrop->setVisible(true); }).on(glueDrop, hd::repeatForever(drip.build()))
+        .wait(3.0).then([this] { glueDrop->stopAllActions(); glueDrop->setVisible(false); upnPiece->setPosition(kSliderHome); })
+        .on(glue, hd::moveTo(0.8, {1300, glue->position().y}))
+        .wait(0.8).then([this] { completion(); })
+        .wait(0.2).then([this] { offer(kMachine); }));
 }
 
 void GamePlayScenePrinting::printingRun() {
-    putHandAway();
-    machineReady = false;
+    take(kMachine);
     machine->stopAllActions();
     music.playEffect(kFolder + "printer.mp3", true);
-    hd::Steps steps;
-    steps
-        .then([this] {
-            machineTray->runAction(hd::moveTo(2.2, {199, 184}));
-            // The handles flatten down onto their bottom edge.
-            for (hd::Sprite* handle : {leftHandle, rightHandle})
-                handle->runAction(hd::scaleTo(2.0, handle->scaleX(), 0));
-        })
-        .wait(2.5)
-        .then([this] {
-            outputTray->runAction(hd::moveTo(2.2, {199, 65}));
-        })
-        .wait(2.5)
-        .then([this] {
-            // Ends the printer's loop; the completion sound after it plays on.
-            music.stopAllEffect();
-            completion();
-            pointingHand->setPosition(kHandAtMachine);
-            machineFinalReady = true;
-        });
-    runSteps(machineTray, steps);
+    // The handles flatten down onto their bottom edge. The end stops the printer's loop; the
+    // completion sound after it plays on.
+    runSteps(machineTray, hd::Steps()
+        .on(machineTray, hd::moveTo(2.2, {199, 184}))
+        .on(leftHandle, hd::scaleTo(2.0, leftHandle->scaleX(), 0)).on(rightHandle, hd::scaleTo(2.0, rightHandle->scaleX(), 0))
+        .wait(2.5).on(outputTray, hd::moveTo(2.2, {199, 65}))
+        .wait(2.5).then([this] { music.stopAllEffect(); completion(); offer(kMachineFinal); }));
 }
 
 void GamePlayScenePrinting::finish() {
     playSelection();
-    putHandAway();
-    machineFinalReady = false;
+    take(kMachineFinal);
     machine->stopAllActions();
-    hd::Steps steps;
-    steps.wait(0.5).then([this] { completion(); }).wait(0.3).then([this] { pulse(nextItem); });
-    runSteps(machine, steps);
+    runSteps(machine, hd::Steps().wait(0.5).then([this] { completion(); }).wait(0.3).then([this] { pulse(nextItem); }));
 }
+// clang-format on

@@ -1,7 +1,5 @@
 #include "scenes/GamePlayScenePuttingCabin.h"
 
-#include "app/SceneOrder.h"
-
 #include "engine/actions.h"
 #include "engine/menu.h"
 
@@ -36,229 +34,142 @@ constexpr hd::Vec2 kHandAtShelf{336, 425};
 // The hand is put away off the left edge.
 constexpr float kHandAway = -300;
 
+// The targets: the drawer, the five dishes, the ladder's button, the climb and the shelf.
+constexpr std::size_t kDrawer = 0, kDish = 1, kStairButton = 6, kClimb = 7, kShelf = 8;
+
 } // namespace
 
-std::unique_ptr<hd::Scene> GamePlayScenePuttingCabin::createScene() {
-    return buildChainScene<GamePlayScenePuttingCabin>();
-}
-
-void GamePlayScenePuttingCabin::resetState() {
-    drawerReady = false;
-    itemReady.fill(false);
-    stairButtonReady = climbReady = placeReady = false;
-}
-
 void GamePlayScenePuttingCabin::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
-
-    using S = StartState;
+    addSparkles(10);
+    const std::string p = "PuttingCabin/";
+    // clang-format off
     addNodes({
-        {&background, "background", "PuttingCabin/bg.png", nullptr, {0, 0}, 0, S::Shown, {0, 0}},
-        {&basket, "basket", "PuttingCabin/basket1.png", nullptr, {822, 173}, 1},
-        {&basketFront, "basketFront", "PuttingCabin/basket2.png", nullptr, {822, 173}, 5},
-        {&pointingHand, "pointingHand", "Shoping/pointing-hand.png", nullptr, kHandAtBasket, 20,
-         S::Hidden},
-        {&girl, "girl", "PuttingCabin/girl.png", nullptr, {226, 250}, 7},
-        {&heldItem5, "heldItem5", "PuttingCabin/item5.png", &girl, {291, 355}, 2, S::FadedOut},
-        {&heldItem4, "heldItem4", "PuttingCabin/item4.png", &girl, {292, 362}, 3, S::FadedOut},
-        {&stairs, "stairs", "PuttingCabin/stairs.png", nullptr, {352, 264}, 6, S::FadedOut},
-        {&floorTray1, "floorTray1", "PuttingCabin/fTray1.png", nullptr, {547, 83}, 6, S::FadedOut},
-        {&floorTray2, "floorTray2", "PuttingCabin/fTray2.png", nullptr, {442, 34}, 6, S::FadedOut},
-        {&floorTray3, "floorTray3", "PuttingCabin/fTray3.png", nullptr, {662, 75}, 6, S::FadedOut},
+        row(&background, "background", p + "bg.png").anchor(0, 0),
+        row(&basket, "basket", p + "basket1.png").at(822, 173).z(1),
+        row(&basketFront, "basketFront", p + "basket2.png").at(822, 173).z(5),
+        hand.row(kHandAtBasket),
+        row(&girl, "girl", p + "girl.png").at(226, 250).z(7),
+        row(&heldItem5, "heldItem5", p + "item5.png").in(&girl).at(291, 355).z(2).fadedOut(),
+        row(&heldItem4, "heldItem4", p + "item4.png").in(&girl).at(292, 362).z(3).fadedOut(),
+        row(&stairs, "stairs", p + "stairs.png").at(352, 264).z(6).fadedOut(),
+        row(&floorTrays[0], "floorTray1", p + "fTray1.png").at(547, 83).z(6).fadedOut(),
+        row(&floorTrays[1], "floorTray2", p + "fTray2.png").at(442, 34).z(6).fadedOut(),
+        row(&floorTrays[2], "floorTray3", p + "fTray3.png").at(662, 75).z(6).fadedOut(),
         // Off the left edge until it slides in.
-        {&stairButton, "stairButton", "PuttingCabin/stair-button.png", nullptr, {-300, 366}, 6},
-        {&cabinetDrawer, "cabinetDrawer", "PuttingCabin/cabinClose.png", nullptr, kDrawerClosed, 4},
+        row(&stairButton, "stairButton", p + "stair-button.png").at(-300, 366).z(6),
+        row(&cabinetDrawer, "cabinetDrawer", p + "cabinClose.png").at(kDrawerClosed).z(4),
     });
     // Between the basket's back and front, so dishes 1 to 4 stand inside it.
     for (int i = 0; i < kDishes; ++i)
-        addNode({&cabinItems[i], "cabinItems[" + std::to_string(i) + "]",
-                 "PuttingCabin/item" + std::to_string(i + 1) + ".png", nullptr,
-                 cabinItemPositions[i], 2});
-    bobPointingHand(pointingHand, 0.8);
-
+        addNode(row(&cabinItems[i], "cabinItems[" + std::to_string(i) + "]", p + "item" + std::to_string(i + 1) + ".png").at(cabinItemPositions[i]).z(2));
+    hand.bob(0.8);
+    // The hand is put away off the left edge, at the height it pointed at.
+    hand.parkSideways(kHandAway);
     // While one of dishes 1 to 4 is offered, a tap anywhere on the basket takes it; the fifth
     // dish stands apart and only a tap on it takes it.
-    std::vector<TouchTarget> targets = {{cabinetDrawer, &drawerReady, [this] { openDrawer(); }}};
-    for (int i = 0; i < 3; ++i)
-        targets.push_back({basket, &itemReady[i], [this, i] { dishIntoDrawer(i); }});
-    targets.push_back({basket, &itemReady[3], [this] { dishFourToHand(); }});
-    targets.push_back({cabinItems[4], &itemReady[4], [this] { dishFiveToHand(); }});
-    targets.push_back({stairButton, &stairButtonReady, [this] { showLadder(); }});
-    targets.push_back({girl, &climbReady, [this] { climb(); }});
-    targets.push_back({girl, &placeReady, [this] { placeAndDrop(); }});
-    setTouchTargets(std::move(targets));
+    setTouchTargets({
+        {.node = cabinetDrawer, .step = [this] { openDrawer(); }, .pulse = cabinetDrawer, .hand = kHandAtDrawer},
+        {.node = basket, .step = [this] { dishIntoDrawer(0); }, .pulse = cabinItems[0], .hand = kHandAtBasket},
+        {.node = basket, .step = [this] { dishIntoDrawer(1); }, .pulse = cabinItems[1], .hand = kHandAtBasket},
+        {.node = basket, .step = [this] { dishIntoDrawer(2); }, .pulse = cabinItems[2], .hand = kHandAtBasket},
+        {.node = basket, .step = [this] { dishFourToHand(); }, .pulse = cabinItems[3], .hand = kHandAtBasket},
+        {.node = cabinItems[4], .step = [this] { dishFiveToHand(); }, .pulse = cabinItems[4], .hand = kHandAtDishFive, .park = hd::Vec2{kHandAway, kHandAtBasket.y}},
+        // It may be tapped while it is still sliding in.
+        {.node = stairButton, .step = [this] { showLadder(); }, .pulse = stairButton},
+        {.node = girl, .step = [this] { climb(); }, .hand = kHandAtGirl},
+        {.node = girl, .step = [this] { placeAndDrop(); }, .hand = kHandAtShelf, .park = hd::Vec2{kHandAway, kHandAtGirl.y}},
+    });
 }
 
-void GamePlayScenePuttingCabin::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+// The timelines are tables of beats, one a line: how long after the last one, and what.
+void GamePlayScenePuttingCabin::begin() {
     music.playEffect(kSounds + "speaking/start.mp3", false);
-    runSteps(this, hd::Steps().wait(0.6).then([this] {
-        pointingHand->setVisible(true);
-        moveHand(kHandAtDrawer);
-        pulse(cabinetDrawer);
-        drawerReady = true;
-    }));
-}
-
-void GamePlayScenePuttingCabin::moveHand(hd::Vec2 point) {
-    // The bob adds to the placement, so the hand bobs on from here.
-    pointingHand->setPosition(point);
-}
-
-void GamePlayScenePuttingCabin::offerDish(int index, hd::Vec2 hand) {
-    completion();
-    moveHand(hand);
-    itemReady[index] = true;
-    pulse(cabinItems[index]);
+    runSteps(this, hd::Steps().wait(0.6).then([this] { offer(kDrawer); }));
 }
 
 void GamePlayScenePuttingCabin::openDrawer() {
-    moveHand({kHandAway, kHandAtDrawer.y});
-    drawerReady = false;
-    cabinetDrawer->stopAllActions();
+    take(kDrawer);
     music.playEffect(kSounds + "draw open osunds.mp3", false);
-    runSteps(cabinetDrawer, hd::Steps().wait(0.1).step(hd::moveTo(0.4, kDrawerOpen)).then([this] {
-        // The first dish comes without a burst: nothing is done yet.
-        moveHand(kHandAtBasket);
-        itemReady[0] = true;
-        pulse(cabinItems[0]);
-    }));
+    // The first dish comes without a burst: nothing is done yet.
+    runSteps(cabinetDrawer, hd::Steps().wait(0.1).step(hd::moveTo(0.4, kDrawerOpen)).then([this] { offer(kDish); }));
 }
 
 hd::Sprite* GamePlayScenePuttingCabin::takeDish(int index) {
     music.playEffect(kPop, false);
-    moveHand({kHandAway, kHandAtBasket.y});
-    itemReady[index] = false;
-    hd::Sprite* dish = cabinItems[index];
-    dish->stopAllActions();
-    return dish;
+    take(kDish + index);
+    return cabinItems[index];
 }
 
 void GamePlayScenePuttingCabin::dishIntoDrawer(int index) {
     hd::Sprite* dish = takeDish(index);
+    // It drops behind the drawer's front, which is drawn above it.
     runSteps(dish, hd::Steps()
-                       .wait(0.2)
-                       .then([this, dish] {
-                           music.playEffect(kSounds + "put-in draw.mp3", false);
-                           // It drops behind the drawer's front, which is drawn above it.
-                           dish->setPosition(kDropFrom);
-                           dish->runAction(hd::moveTo(0.7, kDropTo));
-                       })
-                       .wait(0.5)
-                       .then([dish] { dish->runAction(hd::fadeOut(0.2)); })
-                       .wait(0.5)
-                       .then([this, index] {
-                           if (index == 2)
-                               cabinetDrawer->setPosition(kDrawerClosed);
-                           offerDish(index + 1, kHandAtBasket);
-                       }));
+        .wait(0.2).then([this, dish] { music.playEffect(kSounds + "put-in draw.mp3", false); dish->setPosition(kDropFrom); })
+        .on(dish, hd::moveTo(0.7, kDropTo))
+        .wait(0.5).on(dish, hd::fadeOut(0.2))
+        .wait(0.5).then([this, index] {
+            if (index == 2)
+                cabinetDrawer->setPosition(kDrawerClosed);
+            completion();
+            offer(kDish + index + 1);
+        }));
 }
 
 void GamePlayScenePuttingCabin::dishFourToHand() {
     hd::Sprite* dish = takeDish(3);
+    // Gone from the basket in this very frame, not one later; then on its place on the high
+    // shelf, where it shows again at the end.
     runSteps(dish, hd::Steps()
-                       .wait(0.2)
-                       .then([this, dish] {
-                           // Gone from the basket in this very frame, not one later.
-                           dish->setOpacity(0);
-                           heldItem4->runAction(hd::fadeIn(0.2));
-                       })
-                       .wait(0.1)
-                       .then([this, dish] {
-                           // Its place on the high shelf, where it shows again at the end.
-                           dish->setPosition(kHighShelf);
-                           dish->setScale(kShelfScale);
-                           music.playEffect(kSounds + "expression-whne -water-drop.mp3", false);
-                       })
-                       .wait(0.1)
-                       .then([this] { offerDish(4, kHandAtDishFive); }));
+        .wait(0.2).then([dish] { dish->setOpacity(0); }).on(heldItem4, hd::fadeIn(0.2))
+        .wait(0.1).then([dish] { dish->setPosition(kHighShelf); dish->setScale(kShelfScale); })
+        .then([this] { music.playEffect(kSounds + "expression-whne -water-drop.mp3", false); })
+        .wait(0.1).then([this] { completion(); offer(kDish + 4); }));
 }
 
 void GamePlayScenePuttingCabin::dishFiveToHand() {
     hd::Sprite* dish = takeDish(4);
     runSteps(dish, hd::Steps()
-                       .wait(0.2)
-                       .then([this, dish] {
-                           dish->setVisible(false);
-                           heldItem5->runAction(hd::fadeIn(0.2));
-                       })
-                       .wait(0.4)
-                       .then([this] {
-                           completion();
-                           stairButton->runAction(
-                               hd::easeExponentialInOut(hd::moveTo(0.5, kStairButtonIn)));
-                           pulse(stairButton);
-                           // It may be tapped while it is still sliding in.
-                           stairButtonReady = true;
-                       }));
+        .wait(0.2).then([dish] { dish->setVisible(false); }).on(heldItem5, hd::fadeIn(0.2))
+        .wait(0.4).then([this] { completion(); offer(kStairButton); })
+        .on(stairButton, hd::easeExponentialInOut(hd::moveTo(0.5, kStairButtonIn))));
 }
 
 void GamePlayScenePuttingCabin::showLadder() {
     playSelection();
-    stairButtonReady = false;
     // Its pulse ends; a tap that came while it was still sliding in puts it where it slides to,
     // rather than leaving it half off the edge.
-    stairButton->stopAllActions();
+    take(kStairButton);
     stairButton->setPosition(kStairButtonIn);
-    runSteps(
-        stairs,
-        hd::Steps().step(hd::fadeIn(0.2)).then([this] { completion(); }).wait(0.5).then([this] {
-            moveHand(kHandAtGirl);
-            climbReady = true;
-        }));
-}
-
-void GamePlayScenePuttingCabin::pairedClimbMoves(float rise) {
-    girl->runAction(hd::moveBy(0.3, {0, rise}));
-    girl->runAction(hd::moveBy(0.3, {0, -rise}));
+    runSteps(stairs, hd::Steps()
+        .step(hd::fadeIn(0.2)).then([this] { completion(); })
+        .wait(0.5).then([this] { offer(kClimb); }));
 }
 
 void GamePlayScenePuttingCabin::climb() {
     music.playEffect(kSounds + "speaking/ladder.mp3", false);
-    moveHand({kHandAway, kHandAtGirl.y});
-    climbReady = false;
-    // The paired moves add up to nothing, so the climb is one straight move up the ladder.
+    take(kClimb);
+    // Two opposite vertical moves of the girl at once add up to nothing, so the climb is one
+    // straight move up the ladder.
+    auto paired = [this](hd::Steps& steps, float rise) -> hd::Steps& {
+        return steps.on(girl, hd::moveBy(0.3, {0, rise})).on(girl, hd::moveBy(0.3, {0, -rise}));
+    };
     hd::Steps steps;
-    steps.wait(0.1).then([this] {
-        girl->runAction(hd::moveTo(kClimbSeconds, kGirlOnLadder));
-        pairedClimbMoves(10);
-    });
+    paired(steps.wait(0.1).on(girl, hd::moveTo(kClimbSeconds, kGirlOnLadder)), 10);
     for (float rise : {10.0f, 10.0f, 15.0f, 15.0f})
-        steps.wait(0.5).then([this, rise] { pairedClimbMoves(rise); });
-    steps.wait(0.5).then([this] {
-        moveHand(kHandAtShelf);
-        placeReady = true;
-    });
-    runSteps(girl, steps);
+        paired(steps.wait(0.5), rise);
+    runSteps(girl, steps.wait(0.5).then([this] { offer(kShelf); }));
 }
 
 void GamePlayScenePuttingCabin::placeAndDrop() {
     playSelection();
-    moveHand({kHandAway, kHandAtGirl.y});
-    placeReady = false;
-    runSteps(
-        heldItem4,
-        hd::Steps()
-            .wait(0.1)
-            .step(hd::fadeOut(0.3))
-            .then([this] { cabinItems[3]->runAction(hd::fadeIn(0.2)); })
-            .wait(0.3)
-            .then([this] {
-                // The dish falls in the girl's own coordinates.
-                hd::Vec2 at = heldItem5->position();
-                heldItem5->runAction(hd::easeExponentialInOut(hd::moveTo(1, {at.x, at.y - 200})));
-            })
-            .wait(0.8)
-            .then([this] {
-                music.playEffect(kSounds + "plates-break-sound.mp3", false);
-                heldItem5->runAction(hd::fadeOut(0.2));
-                for (hd::Sprite* piece : {floorTray1, floorTray2, floorTray3})
-                    piece->runAction(hd::fadeIn(0.15));
-            })
-            .wait(0.4)
-            .then([this] {
-                completion();
-                pulse(nextItem);
-            }));
+    take(kShelf);
+    // The dish falls in the girl's own coordinates.
+    const hd::Vec2 held = heldItem5->position();
+    runSteps(heldItem4, hd::Steps()
+        .wait(0.1).step(hd::fadeOut(0.3)).on(cabinItems[3], hd::fadeIn(0.2))
+        .wait(0.3).on(heldItem5, hd::easeExponentialInOut(hd::moveTo(1, {held.x, held.y - 200})))
+        .wait(0.8).then([this] { music.playEffect(kSounds + "plates-break-sound.mp3", false); })
+        .on(heldItem5, hd::fadeOut(0.2)).together(floorTrays, [] { return hd::fadeIn(0.15); })
+        .wait(0.4).then([this] { completion(); pulse(nextItem); }));
 }
+// clang-format on

@@ -1,13 +1,10 @@
 #include "scenes/GamePlaySceneTableClean.h"
 
-#include "app/SceneOrder.h"
-
 #include "engine/actions.h"
 #include "engine/menu.h"
-#include "engine/particles.h"
-#include "engine/textures.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -17,101 +14,77 @@ constexpr int32_t kMovesPerPhase = 201;
 constexpr int32_t kRubsPerWipe = 20;
 constexpr int kWipeOpacity = 15;
 
+enum Target : std::size_t { kPicture, kBottleButton, kBottle, kDusterButton, kDuster };
+
 } // namespace
 
-std::unique_ptr<hd::Scene> GamePlaySceneTableClean::createScene() {
-    return buildChainScene<GamePlaySceneTableClean>();
-}
-
-void GamePlaySceneTableClean::resetState() {
-    pictureFrameReady = bottleButtonReady = bottleReady = bottleHeld = false;
-    dusterButtonReady = dusterReady = dusterHeld = false;
-    sprayCount = rubCount = 0;
-}
-
 void GamePlaySceneTableClean::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
-
-    using S = StartState;
+    addSparkles(10);
+    const std::string t = "tableClean/";
+    // clang-format off
     addNodes({
-        {&background, "background", "tableClean/bg.png", nullptr, {0, 0}, 0, S::Shown, {0, 0}},
-        {&pictureFrame, "pictureFrame", "tableClean/frame-2.png", nullptr, {114, 418}, 1},
-        {&table, "table", "tableClean/table.png", nullptr, {480, 168}, 2},
-        {&stain[0], "stain1", "tableClean/jumes/1.png", nullptr, {522, 91}, 3},
-        {&stain[1], "stain2", "tableClean/jumes/2.png", nullptr, {417, 188}, 3},
-        {&stain[2], "stain3", "tableClean/jumes/3.png", nullptr, {245, 219}, 3},
-        {&stain[3], "stain4", "tableClean/jumes/4.png", nullptr, {765, 191}, 3},
-        {&stain[4], "stain5", "tableClean/jumes/5.png", nullptr, {604, 211}, 3},
-        {&bottleButton, "bottleButton", "tableClean/btn2.png", nullptr, {244, 165}, 15},
-        {&dusterButton, "dusterButton", "tableClean/btn1.png", nullptr, {114, 165}, 15},
-        {&bottle, "bottle", "tableClean/img_bottle.png", nullptr, {480, 320}, 16, S::Hidden},
-        {&spray, "spray", "tableClean/img_spry.png", &bottle, {6, 137}, 1, S::Hidden, {1, 1}},
-        {&duster, "duster", "tableClean/img_duster.png", nullptr, {480, 320}, 16, S::Hidden},
+        row(&background, "background", t + "bg.png").anchor(0, 0),
+        row(&pictureFrame, "pictureFrame", t + "frame-2.png").at(114, 418).z(1),
+        row(&table, "table", t + "table.png").at(480, 168).z(2),
+        row(&stain[0], "stain1", t + "jumes/1.png").at(522, 91).z(3),
+        row(&stain[1], "stain2", t + "jumes/2.png").at(417, 188).z(3),
+        row(&stain[2], "stain3", t + "jumes/3.png").at(245, 219).z(3),
+        row(&stain[3], "stain4", t + "jumes/4.png").at(765, 191).z(3),
+        row(&stain[4], "stain5", t + "jumes/5.png").at(604, 211).z(3),
+        row(&bottleButton, "bottleButton", t + "btn2.png").at(244, 165).z(15),
+        row(&dusterButton, "dusterButton", t + "btn1.png").at(114, 165).z(15),
+        row(&bottle, "bottle", t + "img_bottle.png").at(480, 320).z(16).hidden(),
+        row(&spray, "spray", t + "img_spry.png").in(&bottle).at(6, 137).z(1).hidden().anchor(1, 1),
+        row(&duster, "duster", t + "img_duster.png").at(480, 320).z(16).hidden(),
     });
+    // The tools pulse from the start, so offering one only lets it be grabbed.
+    setTouchTargets({
+        {.node = pictureFrame, .step = [this] { straightenPicture(); }, .pulse = pictureFrame},
+        {.node = bottleButton, .step = [this] { fetchTool(kBottleButton, bottle, kBottle); }, .pulse = bottleButton},
+        {.node = bottle, .step = [this] { state.bottleHeld = true; }, .grab = true},
+        {.node = dusterButton, .step = [this] { fetchTool(kDusterButton, duster, kDuster); }, .pulse = dusterButton},
+        {.node = duster, .step = [this] { state.dusterHeld = true; }, .grab = true},
+    });
+    // clang-format on
     // Both tools pulse from the start, also while dragged and when they fly off.
     pulse(bottle);
     pulse(duster);
     // The spray blinks whenever the bottle is seen.
     spray->runAction(hd::repeatForever(
         hd::sequence(hd::delayTime(0.5), hd::show(), hd::delayTime(0.5), hd::hide())));
-
-    setTouchTargets({
-        {pictureFrame, &pictureFrameReady, [this] { straightenPicture(); }},
-        {bottleButton, &bottleButtonReady,
-         [this] { fetchTool(bottleButton, bottleButtonReady, bottle, bottleReady); }},
-        {bottle, &bottleReady, [this] { bottleHeld = true; }, true},
-        {dusterButton, &dusterButtonReady,
-         [this] { fetchTool(dusterButton, dusterButtonReady, duster, dusterReady); }},
-        {duster, &dusterReady, [this] { dusterHeld = true; }, true},
-    });
 }
 
-void GamePlaySceneTableClean::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+// The timelines are tables of beats, one a line: how long after the last one, and what.
+// clang-format off
+void GamePlaySceneTableClean::begin() {
     music.playEffect("sounds/4th-Scene/speaking/start.mp3", false);
     runSteps(this, hd::Steps().wait(1.2).then([this] {
-        pulse(pictureFrame);
-        pictureFrameReady = true;
+        offer(kPicture);
         music.playEffect("sounds/4th-Scene/speaking/picture.mp3", false);
     }));
 }
 
 void GamePlaySceneTableClean::straightenPicture() {
     music.playEffect("sounds/4th-Scene/picture.mp3", false);
-    pictureFrameReady = false;
-    pictureFrame->stopAllActions();
-    runSteps(pictureFrame,
-             hd::Steps()
-                 .wait(0.5)
-                 .then([this] { pictureFrame->setTextureKeepRect("tableClean/frame-1.png"); })
-                 .wait(0.3)
-                 .then([this] {
-                     bottleButtonReady = true;
-                     pulse(bottleButton);
-                 }));
+    take(kPicture);
+    runSteps(pictureFrame, hd::Steps()
+        .wait(0.5).then([this] { pictureFrame->setTextureKeepRect("tableClean/frame-1.png"); })
+        .wait(0.3).then([this] { offer(kBottleButton); }));
 }
 
-void GamePlaySceneTableClean::fetchTool(hd::Sprite* button, bool& buttonReady, hd::Sprite* tool,
-                                        bool& toolReady) {
+void GamePlaySceneTableClean::fetchTool(std::size_t button, hd::Sprite* tool, std::size_t toolTarget) {
     playSelection();
-    buttonReady = false;
-    button->stopAllActions();
-    runSteps(button, hd::Steps()
-                         .wait(0.2)
-                         .then([tool] { tool->setVisible(true); })
-                         .wait(0.1)
-                         .then([this, &toolReady] {
-                             toolReady = true;
-                             completion();
-                         }));
+    take(button);
+    runSteps(targetNode(button), hd::Steps()
+        .wait(0.2).then([tool] { tool->setVisible(true); })
+        .wait(0.1).then([this, toolTarget] { offer(toolTarget); completion(); }));
 }
 
 void GamePlaySceneTableClean::onTouchMoved(const hd::Touch& touch) {
     hd::Vec2 point = convertToNodeSpace(touch.location);
-    if (bottleReady && bottleHeld)
+    if (offered(kBottle) && state.bottleHeld)
         sprayMove(point);
-    if (dusterReady && dusterHeld)
+    if (offered(kDuster) && state.dusterHeld)
         rubMove(point);
 }
 
@@ -120,45 +93,37 @@ void GamePlaySceneTableClean::sprayMove(hd::Vec2 point) {
     bottle->setPosition(point);
     if (!bottle->boundingBox().intersects(table->boundingBox()))
         return;
-    if (sprayCount < kMovesPerPhase) {
-        ++sprayCount;
+    if (state.sprayCount < kMovesPerPhase) {
+        ++state.sprayCount;
         return;
     }
-    bottleReady = bottleHeld = false;
-    sendAway(bottle, [this] {
-        pulse(dusterButton);
-        dusterButtonReady = true;
-        completion();
-    });
+    take(kBottle);
+    state.bottleHeld = false;
+    sendAway(bottle, [this] { offer(kDusterButton); completion(); });
 }
 
 void GamePlaySceneTableClean::rubMove(hd::Vec2 point) {
     duster->setPosition(point);
     if (!duster->boundingBox().intersects(table->boundingBox()))
         return;
-    if (rubCount < kMovesPerPhase) {
-        ++rubCount;
-        if (rubCount % kRubsPerWipe == 0) {
+    if (state.rubCount < kMovesPerPhase) {
+        ++state.rubCount;
+        if (state.rubCount % kRubsPerWipe == 0) {
             music.playEffect("sounds/4th-Scene/towel.mp3", false);
             for (hd::Sprite* s : stain)
                 s->setOpacity(static_cast<uint8_t>(std::max(0, s->opacity() - kWipeOpacity)));
         }
         return;
     }
-    dusterReady = dusterHeld = false;
+    take(kDuster);
+    state.dusterHeld = false;
     // The last stains vanish in this very move; they stay in the tree, fully transparent.
     for (hd::Sprite* s : stain)
         s->setOpacity(0);
-    sendAway(duster, [this] {
-        pulse(nextItem);
-        completion();
-    });
+    sendAway(duster, [this] { pulse(nextItem); completion(); });
 }
 
 void GamePlaySceneTableClean::sendAway(hd::Sprite* tool, std::function<void()> next) {
-    runSteps(tool, hd::Steps()
-                       .wait(0.5)
-                       .step(hd::moveTo(0.9, {1300, tool->position().y}))
-                       .wait(1.3)
-                       .then(std::move(next)));
+    runSteps(tool, hd::Steps().wait(0.5).step(hd::moveTo(0.9, {1300, tool->position().y})).wait(1.3).then(std::move(next)));
 }
+// clang-format on

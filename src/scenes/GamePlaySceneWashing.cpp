@@ -1,14 +1,10 @@
 #include "scenes/GamePlaySceneWashing.h"
 
-#include "app/SceneOrder.h"
-
 #include "engine/actions.h"
 #include "engine/menu.h"
 #include "engine/particles.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -17,204 +13,122 @@ constexpr hd::Vec2 kHandAtTap{630, 338};
 constexpr hd::Vec2 kHandAtDish{502, 221};
 constexpr hd::Vec2 kHandAway{-300, 200}; // off screen; the hand bobs on there
 
+constexpr hd::Vec2 kTableItemAt[] = {{590, 143}, {388, 130}, {502, 148}, {642, 123}, {633, 122}};
+constexpr hd::Vec2 kBasketItemAt{115, 72};
+constexpr hd::Vec2 kWashItemAt{500, 123};
 constexpr hd::Vec2 kBottleHome{861, 201};
 constexpr hd::Vec2 kBottleOverSink{640, 290};
 constexpr float kBottleTilt = -75;
-
 // Every drop leaves the bottle's mouth and falls 170 units into the sink.
 constexpr hd::Vec2 kDropTop{540, 290};
 constexpr hd::Vec2 kDropBottom{540, 120};
+
+// The targets: the five dishes on the table, the bottle, the tap, the five dishes at the sink.
+constexpr std::size_t kTableItem = 0, kBottle = 5, kTap = 6, kWashItem = 7;
 
 const std::string kSounds = "sounds/7th-Scene/";
 
 } // namespace
 
-std::unique_ptr<hd::Scene> GamePlaySceneWashing::createScene() {
-    return buildChainScene<GamePlaySceneWashing>();
-}
-
-void GamePlaySceneWashing::resetState() {
-    currentItem = 0;
-    tableItemReady.fill(false);
-    washItemReady.fill(false);
-    // Every dish waits for the basket until it has been put there.
-    itemPending.fill(true);
-    bottleReady = false;
-    tapReady = false;
-}
-
 void GamePlaySceneWashing::buildContent() {
-    addBurstParticles(10);
-    addTouchParticles(10);
-
-    using S = StartState;
+    addSparkles(10);
+    const std::string w = "Washing/";
+    // clang-format off
     addNodes({
-        {&background, "background", "Washing/bg.png", nullptr, {0, 0}, 0, S::Shown, {0, 0}},
-        {&pointingHand, "pointingHand", "Shoping/pointing-hand.png", nullptr, kHandAtBottle, 20,
-         S::Hidden},
-        {&basket, "basket", "Washing/basket1.png", nullptr, {141, 154}, 10},
-        {&basketFront, "basketFront", "Washing/basket2.png", &basket, {115, 72}, 5},
-        {&baby, "baby", "Washing/baby/baby.png", nullptr, {626, 280}, 1},
-        {&babyEye, "babyEye", "Washing/baby/babyEye.png", nullptr, {571, 427}, 2},
+        row(&background, "background", w + "bg.png").anchor(0, 0),
+        hand.row(kHandAtBottle),
+        row(&basket, "basket", w + "basket1.png").at(141, 154).z(10),
+        row(&basketFront, "basketFront", w + "basket2.png").in(&basket).at(115, 72).z(5),
+        row(&baby, "baby", w + "baby/baby.png").at(626, 280).z(1),
+        row(&babyEye, "babyEye", w + "baby/babyEye.png").at(571, 427).z(2),
         // The scrubbing arm swings about its shoulder.
-        {&babyLeftArm,
-         "babyLeftArm",
-         "Washing/baby/babyArmLeft1.png",
-         nullptr,
-         {430, 228},
-         11,
-         S::Shown,
-         {0.2f, 0.7f}},
-        {&babyRightArm, "babyRightArm", "Washing/baby/babyArmRight.png", nullptr, {610, 217}, 10},
-        {&table, "table", "Washing/table.png", nullptr, {488, 89}, 3},
-        {&sink, "sink", "Washing/animation/sink.png", nullptr, {508, 180}, 5},
-        {&water1, "water1", "Washing/animation/water1.png", nullptr, {546, 148}, 12, S::Hidden},
-        {&waterGroup,
-         "waterGroup",
-         "Washing/animation/waterGrop.png",
-         nullptr,
-         {492, 82},
-         14,
-         S::Hidden},
-        {&water2, "water2", "Washing/animation/water2.png", nullptr, {502, 120}, 13, S::Hidden},
-        {&tableUpper, "tableUpper", "Washing/animation/table_uper.png", nullptr, {488, 70}, 15},
-        {&bottle, "bottle", "Washing/bottle.png", nullptr, kBottleHome, 20},
-        {&liquidDrop, "liquidDrop", "Washing/water-drop.png", nullptr, kDropTop, 11, S::Hidden},
+        row(&babyLeftArm, "babyLeftArm", w + "baby/babyArmLeft1.png").at(430, 228).z(11).anchor(0.2f, 0.7f),
+        row(&babyRightArm, "babyRightArm", w + "baby/babyArmRight.png").at(610, 217).z(10),
+        row(&table, "table", w + "table.png").at(488, 89).z(3),
+        row(&sink, "sink", w + "animation/sink.png").at(508, 180).z(5),
+        row(&water1, "water1", w + "animation/water1.png").at(546, 148).z(12).hidden(),
+        row(&waterGroup, "waterGroup", w + "animation/waterGrop.png").at(492, 82).z(14).hidden(),
+        row(&water2, "water2", w + "animation/water2.png").at(502, 120).z(13).hidden(),
+        row(&tableUpper, "tableUpper", w + "animation/table_uper.png").at(488, 70).z(15),
+        row(&bottle, "bottle", w + "bottle.png").at(kBottleHome).z(20),
+        row(&liquidDrop, "liquidDrop", w + "water-drop.png").at(kDropTop).z(11).hidden(),
     });
-    bobPointingHand(pointingHand, 1.0);
+    hand.bob(1.0);
+    hand.parkAt(kHandAway);
     music.eyeBlink(babyEye, 0.07f);
     for (int k = 0; k < kDishes; ++k)
         addDish(k);
-
-    // Only the flags of the dish in hand are ever raised, and at most one flag at a time, so one
-    // touch runs one step at most.
     std::vector<TouchTarget> targets;
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({tableItems[k], &tableItemReady[k], [this] { takeDish(); }});
-    targets.push_back({bottle, &bottleReady, [this] { pourLiquid(); }});
-    targets.push_back({sink, &tapReady, [this] { rinse(); }});
+        targets.push_back({.node = tableItems[k], .step = [this] { takeDish(); }, .pulse = tableItems[k]});
+    targets.push_back({.node = bottle, .step = [this] { pourLiquid(); }, .hand = kHandAtBottle});
+    targets.push_back({.node = sink, .step = [this] { rinse(); }, .hand = kHandAtTap});
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({washItems[k], &washItemReady[k], [this] { putAway(); }});
+        targets.push_back({.node = washItems[k], .step = [this] { putAway(); }, .pulse = washItems[k], .hand = kHandAtDish});
     setTouchTargets(std::move(targets));
 }
 
 void GamePlaySceneWashing::addDish(int k) {
-    using S = StartState;
     const std::string number = std::to_string(k + 1);
-    // Appended: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
-    const std::string index = std::string("[").append(std::to_string(k)).append("]");
     const std::string clean = "Washing/HandItem/hItem" + number + ".png";
-    addNode({&tableItems[k], "tableItems" + index, "Washing/tItem" + number + ".png", nullptr,
-             tableItemPositions[k], 6});
+    addNode(row(&tableItems[k], indexed("tableItems", k), "Washing/tItem" + number + ".png").at(kTableItemAt[k]).z(6));
     // Under the basket's front, which is drawn over it.
-    addNode({&basketItems[k], "basketItems" + index, clean, &basket, basketItemPositions[k], 3,
-             S::FadedOut});
-    hd::Sprite* dish = addNode(
-        {&washItems[k], "washItems" + index, clean, nullptr, washItemPositions[k], 9, S::Hidden});
+    addNode(row(&basketItems[k], indexed("basketItems", k), clean).in(&basket).at(kBasketItemAt).z(3).fadedOut());
+    hd::Sprite* dish = addNode(row(&washItems[k], indexed("washItems", k), clean).at(kWashItemAt).z(9).hidden());
     const hd::Vec2 centre{dish->contentSize().width / 2, dish->contentSize().height / 2};
-    addNodes({
-        {&dustOverlays[k], "dustOverlays" + index, "Washing/HandItem/hItemDust" + number + ".png",
-         &washItems[k], centre, 2},
-        {&foamOverlays[k], "foamOverlays" + index, "Washing/animation/4.png", &washItems[k], centre,
-         4, S::FadedOut},
-    });
+    addNode(row(&dustOverlays[k], indexed("dustOverlays", k), "Washing/HandItem/hItemDust" + number + ".png").in(&washItems[k]).at(centre).z(2));
+    addNode(row(&foamOverlays[k], indexed("foamOverlays", k), "Washing/animation/4.png").in(&washItems[k]).at(centre).z(4).fadedOut());
 }
 
-void GamePlaySceneWashing::onEnterTransitionDidFinish() {
-    ActivityScene::onEnterTransitionDidFinish();
+// The timelines are tables of beats, one a line: how long after the last one, and what.
+void GamePlaySceneWashing::begin() {
     music.playEffect(kSounds + "speaking/start.mp3", false);
-    runSteps(this, hd::Steps().wait(0.5).then([this] { offerDish(); }));
-}
-
-void GamePlaySceneWashing::offerDish() {
-    pulse(tableItems[currentItem]);
-    tableItemReady[currentItem] = true;
+    runSteps(this, hd::Steps().wait(0.5).then([this] { offer(kTableItem + currentItem); }));
 }
 
 void GamePlaySceneWashing::takeDish() {
     const int k = currentItem;
     playSelection();
-    tableItemReady[k] = false;
-    tableItems[k]->stopAllActions();
+    take(kTableItem + k);
     runSteps(tableItems[k], hd::Steps()
-                                .step(hd::fadeOut(0.3))
-                                .then([this, k] {
-                                    washItems[k]->setVisible(true);
-                                    burstParticles->resetSystem();
-                                })
-                                .wait(0.5)
-                                .then([this] {
-                                    music.playEffect(kSounds + "speaking/liquid.mp3", false);
-                                    pointingHand->setVisible(true);
-                                    bottleReady = true;
-                                    pointingHand->setPosition(kHandAtBottle);
-                                }));
+        .step(hd::fadeOut(0.3)).then([this, k] { washItems[k]->setVisible(true); burstParticles->resetSystem(); })
+        .wait(0.5).then([this] { music.playEffect(kSounds + "speaking/liquid.mp3", false); offer(kBottle); }));
 }
 
 void GamePlaySceneWashing::pourLiquid() {
+    const int k = currentItem;
     playSelection();
-    pointingHand->setPosition(kHandAway);
-    bottleReady = false;
+    take(kBottle);
     // The pouring runs beside this timeline; the scrubbing starts 6.9 s after the tap and ends
     // 4 s later.
     runSteps(bottle, hd::Steps()
-                         .wait(0.2)
-                         .then([this] { shampooMovement(); })
-                         .wait(6.7)
-                         .then([this] { scrub(); })
-                         .wait(4)
-                         .then([this] { scrubbed(); }));
+        .wait(0.2).on(bottle, shampooMovement())
+        .wait(6.7).then([this] { music.playEffect(kSounds + "speaking/sponge.mp3", false); })
+        .then([this] { music.playAnimation(babyLeftArm, 3, "Washing/baby/babyArmLeft", 0.9f, 5, false); })
+        .then([this] { music.playEffect(kSounds + "sponge.mp3", true); }).on(foamOverlays[k], hd::fadeIn(4))
+        .wait(4).then([this] { music.stopAllEffect(); babyLeftArm->stopAllActions(); offer(kTap); })
+        .then([this] { music.playEffect(kSounds + "speaking/tab.mp3", false); }).on(dustOverlays[k], hd::fadeOut(0.2)));
 }
 
-void GamePlaySceneWashing::shampooMovement() {
-    runSteps(bottle, hd::Steps()
-                         .wait(0.2)
-                         .step(hd::moveTo(0.8, kBottleOverSink))
-                         .step(hd::rotateTo(0.5, kBottleTilt))
-                         .wait(0.1)
-                         .then([this] { drip(); })
-                         .wait(4)
-                         .then([this] {
-                             liquidDrop->setVisible(false);
-                             liquidDrop->stopAllActions();
-                         })
-                         .step(hd::rotateTo(0.3, 0))
-                         .wait(0.1)
-                         .then([this] { completion(); })
-                         .step(hd::moveTo(0.8, kBottleHome)));
-}
-
-void GamePlaySceneWashing::drip() {
-    liquidDrop->setVisible(true);
+hd::ActionPtr GamePlaySceneWashing::shampooMovement() {
     // The fall belongs to the drop's own cycle, so it always ends before the drop goes back to the
     // mouth: every drop starts at the top. 0.8 s a drop, stopped after 4 s: five drops.
-    liquidDrop->runAction(hd::repeatForever(
-        hd::sequence(hd::place(kDropTop), hd::delayTime(0.1),
-                     hd::callFunc([this] { music.playEffect(kSounds + "drop-sound.mp3", false); }),
-                     hd::moveTo(0.7, kDropBottom))));
-}
-
-void GamePlaySceneWashing::scrub() {
-    music.playEffect(kSounds + "speaking/sponge.mp3", false);
-    music.playAnimation(babyLeftArm, 3, "Washing/baby/babyArmLeft", 0.9f, 5, false);
-    music.playEffect(kSounds + "sponge.mp3", true);
-    foamOverlays[currentItem]->runAction(hd::fadeIn(4));
-}
-
-void GamePlaySceneWashing::scrubbed() {
-    music.stopAllEffect();
-    dustOverlays[currentItem]->runAction(hd::fadeOut(0.2));
-    babyLeftArm->stopAllActions();
-    tapReady = true;
-    pointingHand->setPosition(kHandAtTap);
-    music.playEffect(kSounds + "speaking/tab.mp3", false);
+    hd::Steps drip;
+    drip.step(hd::place(kDropTop)).wait(0.1).then([this] { music.playEffect(kSounds + "drop-sound.mp3", false); });
+    return hd::Steps()
+        .wait(0.2).step(hd::moveTo(0.8, kBottleOverSink)).step(hd::rotateTo(0.5, kBottleTilt))
+        .wait(0.1).then([this] { liquidDrop->setVisible(true); })
+        .on(liquidDrop, hd::repeatForever(drip.step(hd::moveTo(0.7, kDropBottom)).build()))
+        .wait(4).then([this] { liquidDrop->setVisible(false); liquidDrop->stopAllActions(); })
+        .step(hd::rotateTo(0.3, 0))
+        .wait(0.1).then([this] { completion(); }).step(hd::moveTo(0.8, kBottleHome))
+        .build();
 }
 
 void GamePlaySceneWashing::rinse() {
     const int k = currentItem;
     playSelection();
-    pointingHand->setPosition(kHandAway);
-    tapReady = false;
+    take(kTap);
     music.playEffect(kSounds + "tap.mp3", true);
     water1->setVisible(true);
     water2->setVisible(true);
@@ -223,43 +137,30 @@ void GamePlaySceneWashing::rinse() {
     waterGroup->setVisible(true);
     waterGroup->runAction(hd::fadeIn(1.5));
     runSteps(foamOverlays[k], hd::Steps()
-                                  .step(hd::fadeOut(3))
-                                  .then([this] {
-                                      music.stopAllEffect();
-                                      water1->setVisible(false);
-                                      water2->setVisible(false);
-                                      waterGroup->setVisible(false);
-                                      burstParticles->resetSystem();
-                                  })
-                                  .wait(0.3)
-                                  .then([this, k] {
-                                      pointingHand->setPosition(kHandAtDish);
-                                      washItemReady[k] = true;
-                                      pulse(washItems[k]);
-                                  }));
+        .step(hd::fadeOut(3)).then([this] {
+            music.stopAllEffect();
+            for (hd::Sprite* water : {water1, water2, waterGroup})
+                water->setVisible(false);
+            burstParticles->resetSystem();
+        })
+        .wait(0.3).then([this, k] { offer(kWashItem + k); }));
 }
 
 void GamePlaySceneWashing::putAway() {
     const int k = currentItem;
     playSelection();
-    pointingHand->setPosition(kHandAway);
-    washItemReady[k] = false;
-    itemPending[k] = false;
+    take(kWashItem + k);
     runSteps(washItems[k], hd::Steps()
-                               .step(hd::fadeOut(0.3))
-                               .then([this, k] { basketItems[k]->runAction(hd::fadeIn(0.2)); })
-                               .wait(0.6)
-                               .then([this] { nextDish(); }));
+        .step(hd::fadeOut(0.3)).on(basketItems[k], hd::fadeIn(0.2))
+        .wait(0.6).then([this] { nextDish(); }));
 }
+// clang-format on
 
 void GamePlaySceneWashing::nextDish() {
-    bool anyPending = std::any_of(itemPending.begin(), itemPending.end(), [](bool p) { return p; });
-    // The dishes go in order, so a pending dish is always a later one; the bound keeps the index
-    // inside the five dishes whatever the flags say.
-    if (anyPending && currentItem + 1 < kDishes) {
+    // The dishes go strictly in order, so every later one is still to be washed.
+    if (currentItem + 1 < kDishes) {
         ++currentItem;
-        tableItemReady[currentItem] = true;
-        pulse(tableItems[currentItem]);
+        offer(kTableItem + currentItem);
         return;
     }
     burstParticles->resetSystem();

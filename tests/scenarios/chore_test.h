@@ -18,6 +18,30 @@
 
 namespace chores {
 
+// The ready frame of a scene started straight in it (--start-scene); the clock is virtual, so
+// every run reaches it on the same frame. Probed once per program.
+inline long readyFrame(const std::string& scene) {
+    static std::map<std::string, long> probed;
+    auto found = probed.find(scene);
+    if (found != probed.end())
+        return found->second;
+    Script s;
+    s.wait(2);
+    hdtest::ScenarioOptions o;
+    o.extraArgs = {"--start-scene", scene};
+    auto probe = hdtest::runScenario(runName(scene + "-probe"), s.text(), o);
+    auto frame = probe.readyFrame(scene);
+    EXPECT_TRUE(frame) << scene << " never became ready";
+    return probed[scene] = frame.value_or(0);
+}
+
+// Runs a script in a scene started straight in it.
+inline hdtest::ScenarioRun playIn(const std::string& scene, const std::string& name,
+                                  const Script& script, hdtest::ScenarioOptions extra = {}) {
+    extra.extraArgs.insert(extra.extraArgs.begin(), {"--start-scene", scene});
+    return hdtest::runScenario(runName(name), script.text(), extra);
+}
+
 class ChoreTest : public ::testing::Test {
 protected:
     explicit ChoreTest(std::string scene) : scene_(std::move(scene)) {}
@@ -25,26 +49,14 @@ protected:
     // The scene's class name.
     const std::string& scene() const { return scene_; }
 
-    // The scene's ready frame; the clock is virtual, so every run reaches it on the same frame.
-    long ready() {
-        static std::map<std::string, long> probed;
-        auto found = probed.find(scene_);
-        if (found != probed.end())
-            return found->second;
-        Script s;
-        s.wait(2);
-        auto probe = hdtest::runScenario(runName(scene_ + "-probe"), s.text(), options());
-        auto frame = probe.readyFrame(scene_);
-        EXPECT_TRUE(frame) << scene_ << " never became ready";
-        return probed[scene_] = frame.value_or(0);
-    }
+    // The scene's ready frame.
+    long ready() { return readyFrame(scene_); }
 
     // Runs a script in the scene; fails the test if the scene was not ready on the probed frame.
     hdtest::ScenarioRun play(const std::string& name, const Script& script,
                              hdtest::ScenarioOptions extra = {}) {
         long expected = ready();
-        extra.extraArgs.insert(extra.extraArgs.begin(), {"--start-scene", scene_});
-        auto run = hdtest::runScenario(runName(name), script.text(), extra);
+        auto run = playIn(scene_, name, script, std::move(extra));
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.readyFrame(scene_), expected) << "the script's frames no longer line up";
         return run;
@@ -74,12 +86,6 @@ protected:
     }
 
 private:
-    hdtest::ScenarioOptions options() const {
-        hdtest::ScenarioOptions o;
-        o.extraArgs = {"--start-scene", scene_};
-        return o;
-    }
-
     std::string scene_;
 };
 

@@ -4,7 +4,10 @@
 
 #include "chore_script.h"
 
+#include "app/SceneOrder.h"
+
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -110,13 +113,22 @@ struct ChainScene {
 inline void PrintTo(const ChainScene& s, std::ostream* os) {
     *os << s.name;
 }
-// The chore scenes in play order, the last (room decorating) excepted: it has no golden path.
-inline const std::vector<ChainScene> kChain = {
-    {"GamePlaySceneShoping", shopping},         {"GamePlaySceneMakingFood", makingFood},
-    {"GamePlaySceneTableClean", tableCleaning}, {"GamePlaySceneEating", eating},
-    {"GamePlaySceneCocryCollect", crockery},    {"GamePlaySceneWashing", washing},
-    {"GamePlaySceneDryCrocry", drying},         {"GamePlayScenePuttingCabin", cabinet},
-    {"GamePlayScenePrinting", printing},
-};
+// The chore scenes in play order, read from the scene order; the last (room decorating) is left
+// out: it has no golden path.
+inline const std::vector<ChainScene> kChain = [] {
+    const std::map<std::string, GoldenPath> paths = {
+        {"GamePlaySceneShoping", shopping},         {"GamePlaySceneMakingFood", makingFood},
+        {"GamePlaySceneTableClean", tableCleaning}, {"GamePlaySceneEating", eating},
+        {"GamePlaySceneCocryCollect", crockery},    {"GamePlaySceneWashing", washing},
+        {"GamePlaySceneDryCrocry", drying},         {"GamePlayScenePuttingCabin", cabinet},
+        {"GamePlayScenePrinting", printing},
+    };
+    std::vector<ChainScene> chain;
+    for (int n = 1; n < kActivitySceneCount; ++n) {
+        const char* name = activityFrame(n).className;
+        chain.push_back({name, paths.at(name)});
+    }
+    return chain;
+}();
 
 } // namespace chores::golden

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -239,11 +240,10 @@ protected:
 
         Script s = enterKitchen();
         l.writeTo(s);
-        run = new hdtest::ScenarioRun(hdtest::runScenario(name, s.text()));
+        run = hdtest::runScenario(name, s.text());
     }
     static void TearDownTestSuite() {
-        delete run;
-        run = nullptr;
+        run.reset();
     }
 
     static json at(const std::string& name, long frame) {
@@ -253,7 +253,7 @@ protected:
     static inline long R = 0;
     static inline Taps t{};
     static inline std::filesystem::path startShot, dimShot, eggsShot, dimAgainShot, endShot;
-    static inline hdtest::ScenarioRun* run = nullptr;
+    static inline std::optional<hdtest::ScenarioRun> run;
 };
 
 TEST_F(MakingFoodGoldenPath, BuildsEveryNodeOfTheKitchenInItsPlace) {

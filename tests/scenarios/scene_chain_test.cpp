@@ -3,6 +3,8 @@
 // between them, the sounds of a frame button and quick second taps.
 #include "support/scenario_harness.h"
 
+#include "app/SceneOrder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -21,11 +23,13 @@ std::string settled(const std::string& script) {
     return script + "idle 2\n";
 }
 
-const std::vector<std::string> kActivityScenes = {
-    "GamePlaySceneShoping",   "GamePlaySceneMakingFood",   "GamePlaySceneTableClean",
-    "GamePlaySceneEating",    "GamePlaySceneCocryCollect", "GamePlaySceneWashing",
-    "GamePlaySceneDryCrocry", "GamePlayScenePuttingCabin", "GamePlayScenePrinting",
-    "GamePlaySceneDressing"};
+// The activity scenes in play order, as the scene order lists them.
+const std::vector<std::string> kActivityScenes = [] {
+    std::vector<std::string> names;
+    for (int n = 1; n <= kActivitySceneCount; ++n)
+        names.push_back(activityFrame(n).className);
+    return names;
+}();
 
 std::string repeat(const std::string& lines, int times) {
     std::string out;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,11 +150,10 @@ protected:
             s.tapAt(pay + kDone + 30 + 2 * i, chores::nodeRef(item(i)));
         s.tapAt(pay + kDone + 40, "@baby");
         s.dumpAfter(pay + kDone + 200, "nextItem");
-        run = new hdtest::ScenarioRun(hdtest::runScenario(name, s.text()));
+        run = hdtest::runScenario(name, s.text());
     }
     static void TearDownTestSuite() {
-        delete run;
-        run = nullptr;
+        run.reset();
     }
 
     static inline long R = 0;
@@ -161,7 +161,7 @@ protected:
     static inline long walk = 0;
     static inline long pay = 0;
     static inline std::filesystem::path startShot, askingShot, endShot;
-    static inline hdtest::ScenarioRun* run = nullptr;
+    static inline std::optional<hdtest::ScenarioRun> run;
 };
 
 TEST_F(ShoppingGoldenPath, BuildsEveryNodeOfTheShopInItsPlace) {

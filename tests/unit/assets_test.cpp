@@ -4,6 +4,8 @@
 // touch targets large enough, goods that overlap where one touch takes two, children
 // inside their parents, swapped pictures of one size, full-screen pictures.
 #include "assetgen/loudness.h"
+#include "assetgen/program.h"
+#include "assetgen/voices.h"
 #include "engine/files.h"
 #include "support/engine_fixture.h"
 #include "support/game_fixture.h"
@@ -16,6 +18,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +30,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +42,7 @@ namespace fs = std::filesystem;
 struct Entry {
     std::string folder, name, kind, size, recipe, where;
     std::string recipeLine; // the recipe with its parameters
+    std::string text;       // the label, or the sentence a spoken line says
     std::string path() const { return folder == "." ? name : folder + "/" + name; }
     // A recipe parameter ("key=value"), empty when absent.
     std::string param(const std::string& key) const {
@@ -78,7 +86,8 @@ std::vector<Entry> loadManifest(std::vector<std::string>& problems) {
                 continue;
             }
             out.push_back({fields[0], fields[1], fields[2], fields[3],
-                           fields[4].substr(0, fields[4].find(' ')), where, fields[4]});
+                           fields[4].substr(0, fields[4].find(' ')), where, fields[4],
+                           fields.size() > 5 ? fields[5] : ""});
         }
     }
     return out;
@@ -400,6 +409,161 @@ TEST_F(AudioTree, MusicAndLoopsStayUnderTheVoicesAndRewardsRingOut) {
         EXPECT_GE(lufs, speech - 3) << e.path() << " is much quieter than the voices";
     }
     EXPECT_GT(rewards, 0) << "no effect is marked mix=reward";
+}
+
+// --- The voices: words a small child can make out ---
+
+// The words of a text, lower case, without punctuation ("Let's" stays one word).
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '\'') {
+            word += char(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            out.push_back(word);
+            word.clear();
+        }
+    }
+    return out;
+}
+
+// Word error rate: the fewest words substituted, left out or put in to turn the heard text
+// into the line's, per word of the line.
+double wordErrorRate(const std::string& said, const std::string& heard) {
+    auto r = words(said), h = words(heard);
+    std::vector<size_t> d(h.size() + 1);
+    for (size_t j = 0; j <= h.size(); ++j)
+        d[j] = j;
+    for (size_t i = 1; i <= r.size(); ++i) {
+        size_t diagonal = d[0];
+        d[0] = i;
+        for (size_t j = 1; j <= h.size(); ++j) {
+            size_t next = std::min({d[j] + 1, d[j - 1] + 1, diagonal + (r[i - 1] != h[j - 1])});
+            diagonal = d[j];
+            d[j] = next;
+        }
+    }
+    return r.empty() ? 0 : double(d[h.size()]) / double(r.size());
+}
+
+TEST(WordErrorRate, CountsSubstitutionsGapsAndInsertionsPerWordSaid) {
+    struct Case {
+        const char* said;
+        const char* heard;
+        double rate;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Tap the soap bottle.",  "tap the soap bottle", 0},
+        {"Let's go shopping!",    "LET'S GO SHOPPING",   0},
+        {"Tap the soap bottle.",  "tampa soap bottle",   0.5},   // one changed, one lost
+        {"Oh no, what a mess!",   "oh no no what a mess", 0.2},  // one put in
+        {"A shiny new floor!",    "",                    1},
+        {"Tap the boy.",          "a tap the toy boy",   2.0 / 3},
+        {"Tap!",                  "cap it",              2},     // more wrong than said
+    };
+    // clang-format on
+    for (auto& c : cases)
+        EXPECT_NEAR(wordErrorRate(c.said, c.heard), c.rate, 1e-9) << c.said << " / " << c.heard;
+}
+
+// Writes 16-bit mono samples as a WAV file.
+bool writeWav(const std::string& path, const std::vector<float>& x, int rate) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(uint32_t(36 + x.size() * 2));
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(uint32_t(rate));
+    u32(uint32_t(rate * 2));
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(uint32_t(x.size() * 2));
+    for (float v : x)
+        u16(uint16_t(int16_t(std::lround(std::clamp(v, -1.f, 1.f) * 32767))));
+    return bool(out);
+}
+
+// Every spoken line as an offline recognizer hears it (a child's line lowered back to a grown
+// voice first, since the recognizer knows only grown-ups): the words must come through, or a
+// four-year-old will not make them out either. A mean word error rate over 0.35 or any line
+// over 0.75 fails.
+TEST_F(AudioTree, ARecognizerUnderstandsEverySpokenLine) {
+    struct Line {
+        const Entry* entry;
+        std::vector<float> samples;
+        std::string heard;
+        bool ran = false;
+    };
+    std::vector<Line> lines;
+    for (auto& e : entries())
+        if (e.kind == "speech")
+            lines.push_back({&e, samples(e), "", false});
+    ASSERT_GT(lines.size(), 20u);
+    fs::path tmp = fs::temp_directory_path() /
+                   ("hd-recognizer-" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i = next++; i < lines.size(); i = next++) {
+            Line& line = lines[i];
+            std::string who = line.entry->param("who").empty() ? "narrator"
+                                                               : line.entry->param("who");
+            auto voice = hd::assetgen::voices().find(who);
+            if (voice == hd::assetgen::voices().end())
+                continue;
+            std::string base = (tmp / std::to_string(i)).string();
+            std::vector<std::string> sox = {"sox", "-D", base + ".wav", "-r", "16000", base + ".16k.wav"};
+            if (voice->second.child) {
+                sox.push_back("pitch");
+                sox.push_back(std::to_string(-voice->second.shiftCents));
+            }
+            using hd::assetgen::runProgram;
+            line.ran = writeWav(base + ".wav", line.samples, kRate) && runProgram(sox).empty() &&
+                       runProgram({"pocketsphinx_continuous", "-infile", base + ".16k.wav",
+                                   "-logfn", "/dev/null"},
+                                  base + ".txt")
+                           .empty();
+            std::ifstream in(base + ".txt");
+            for (std::string part; std::getline(in, part);)
+                line.heard += part + " ";
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back(worker);
+    for (auto& t : threads)
+        t.join();
+    fs::remove_all(tmp);
+
+    double sum = 0, worst = 0;
+    std::string worstLine;
+    std::vector<std::string> report, unclear;
+    for (auto& line : lines) {
+        ASSERT_TRUE(line.ran) << line.entry->path() << ": sox or pocketsphinx_continuous failed";
+        double rate = wordErrorRate(line.entry->text, line.heard);
+        sum += rate;
+        std::string said = line.entry->path() + ": " + std::to_string(rate).substr(0, 4) +
+                           " \"" + line.entry->text + "\" heard as \"" + line.heard + "\"";
+        if (rate >= worst) {
+            worst = rate;
+            worstLine = said;
+        }
+        report.push_back(said);
+        if (rate > 0.75)
+            unclear.push_back(said);
+    }
+    double mean = sum / double(lines.size());
+    EXPECT_LE(mean, 0.35) << "the lines' mean word error rate" << joined(report);
+    EXPECT_TRUE(unclear.empty()) << "lines the recognizer cannot follow" << joined(unclear);
+    std::printf("spoken lines: word error rate %.3f on average over %zu lines; the worst: %s\n",
+                mean, lines.size(), worstLine.c_str());
 }
 
 TEST_F(AssetTree, ParticleFilesParseAndNameAPicture) {
@@ -749,3 +913,134 @@ TEST_F(AssetTree, TheHeldToolsAndFoodCanReachTheirTargets) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture placed in the design area: centred on a point, scaled, turned clockwise.
+struct Placement {
+    const char* picture;
+    double x, y;
+    double scale = 1;
+    double degrees = 0;
+};
+
+// The design points of a placed picture's drawn (half opaque or more) pixels.
+std::vector<std::pair<double, double>> drawnPoints(const Placement& p) {
+    std::vector<std::pair<double, double>> out;
+    SDL_Surface* s = rgbaPicture(hd::files::resolve(p.picture).value_or(""));
+    if (!s)
+        return out;
+    double a = p.degrees * hd::loudness::kPi / 180, c = std::cos(a), sn = std::sin(a);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            if (static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] < 128)
+                continue;
+            double lx = (x + 0.5 - s->w / 2.0) * p.scale, ly = (s->h / 2.0 - y - 0.5) * p.scale;
+            out.push_back({p.x + lx * c + ly * sn, p.y - lx * sn + ly * c});
+        }
+    SDL_FreeSurface(s);
+    return out;
+}
+
+// Where a character's face lies in the design area: around its pupils (dark pixels with an
+// eye's white gleam beside them), a quarter of their span wider each side and their span
+// down, over the nose and the mouth.
+std::optional<Box> faceOf(const Placement& p) {
+    SDL_Surface* s = rgbaPicture(hd::files::resolve(p.picture).value_or(""));
+    if (!s)
+        return std::nullopt;
+    auto at = [&](int x, int y) {
+        return static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+    };
+    auto dark = [&](int x, int y) {
+        auto* px = at(x, y);
+        return px[3] >= 200 && px[0] < 70 && px[1] < 45 && px[2] < 45;
+    };
+    auto gleam = [&](int x, int y) {
+        for (int v = std::max(0, y - 6); v <= std::min(s->h - 1, y + 6); ++v)
+            for (int u = std::max(0, x - 6); u <= std::min(s->w - 1, x + 6); ++u) {
+                auto* px = at(u, v);
+                if (px[3] >= 200 && px[0] > 235 && px[1] > 235 && px[2] > 235)
+                    return true;
+            }
+        return false;
+    };
+    Box eyes{1e9, 1e9, -1e9, -1e9};
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            if (!dark(x, y) || !gleam(x, y))
+                continue;
+            double dx = p.x + (x + 0.5 - s->w / 2.0) * p.scale;
+            double dy = p.y + (s->h / 2.0 - y - 0.5) * p.scale;
+            eyes = {std::min(eyes.x0, dx), std::min(eyes.y0, dy), std::max(eyes.x1, dx),
+                    std::max(eyes.y1, dy)};
+        }
+    SDL_FreeSurface(s);
+    if (eyes.x0 > eyes.x1)
+        return std::nullopt;
+    double span = eyes.x1 - eyes.x0;
+    return Box{eyes.x0 - span / 4, eyes.y0 - span, eyes.x1 + span / 4, eyes.y1};
+}
+
+} // namespace
+
+// The pointing hand asks for a character without hiding who it is: at every place of its bob,
+// none of its drawn pixels lies on the character's face.
+TEST_F(AssetTree, ThePointingHandNeverCoversAFace) {
+    struct Case {
+        const char* where;
+        Placement hand;
+        double bobX, bobY; // how far the hand moves each way
+        Placement character;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Shopping: pay with the boy", {"Shoping/pointing-hand.png", 690, 410, 1, 90}, 15, 0,
+         {"Shoping/baby.png", 588, 265}},
+    };
+    // clang-format on
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto face = faceOf(c.character);
+        ASSERT_TRUE(face) << "no eyes found in " << c.character.picture;
+        auto hand = drawnPoints(c.hand);
+        ASSERT_FALSE(hand.empty());
+        int covered = 0;
+        for (double t : {-1.0, -0.5, 0.0, 0.5, 1.0})
+            for (auto [x, y] : hand)
+                covered += face->contains(Box{x + t * c.bobX, y + t * c.bobY, x + t * c.bobX,
+                                              y + t * c.bobY});
+        EXPECT_EQ(covered, 0) << "hand pixels on the face (" << face->x0 << ", " << face->y0
+                              << ") - (" << face->x1 << ", " << face->y1 << ")";
+    }
+}
+
+// The frame buttons stand on the scene's background only: no drawn pixel of a thing beside
+// them lies under their round face, where the child's finger would take the thing for the
+// button or the button for the thing.
+TEST_F(AssetTree, FrameButtonsStandClearOfTheThingsBesideThem) {
+    struct Case {
+        const char* where;
+        Placement button; // scaled as far as it pulses
+        Placement thing;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // The boy stops at (816, 380) with his trolley (at (28, 63) of his 200 x 400 picture).
+        {"Shopping: Back and the trolley", {"back_btn.png", 700, 80}, {"Shoping/troly.png", 744, 243}},
+        {"Decorating: Home and the sofa", {"home.png", 230, 204, 1.1}, {"dress/sofa/1.png", 110, 232}},
+        {"Decorating: Home and sofa 4", {"home.png", 230, 204, 1.1}, {"dress/sofa/4.png", 110, 232}},
+    };
+    // clang-format on
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto [w, h] = sizeOf(c.button.picture);
+        double r = std::min(w, h) / 2.0 * c.button.scale;
+        auto points = drawnPoints(c.thing);
+        ASSERT_FALSE(points.empty()) << c.thing.picture;
+        int under = 0;
+        for (auto [x, y] : points)
+            under += std::hypot(x - c.button.x, y - c.button.y) < r;
+        EXPECT_EQ(under, 0) << c.thing.picture << " reaches under " << c.button.picture;
+    }
+}

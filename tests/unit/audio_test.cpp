@@ -96,13 +96,14 @@ TEST_F(AudioTest, FrontCallsReachTheBackendWithResolvedPathsAndTheTraceWithTheCa
     audio::playBackgroundMusic("sounds/bg.wav", true);
     int id = audio::playEffect("pop.wav", true, 1, 0, 0.75f);
     int second = audio::playEffect("sounds/pop.wav");
+    audio::fadeOutEffect(id, "pop.wav", 0.08f);
     audio::stopAllEffects();
     trace::close();
 
     EXPECT_NE(id, 0);
     EXPECT_NE(second, 0);
     EXPECT_NE(id, second);
-    ASSERT_EQ(recorder_->calls.size(), 5u);
+    ASSERT_EQ(recorder_->calls.size(), 6u);
     const struct {
         const char* what;
         std::string file;
@@ -113,6 +114,7 @@ TEST_F(AudioTest, FrontCallsReachTheBackendWithResolvedPathsAndTheTraceWithTheCa
         {"music", path("sounds/bg.wav"), true, 0},
         {"effect", path("sounds/pop.wav"), true, 0.75f},
         {"effect", path("sounds/pop.wav"), false, 1},
+        {"fade_effect", "", false, 0.08f},
         {"stop_effects", "", false, 0},
     };
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -122,6 +124,7 @@ TEST_F(AudioTest, FrontCallsReachTheBackendWithResolvedPathsAndTheTraceWithTheCa
         EXPECT_EQ(recorder_->calls[i].loop, expected[i].loop);
         EXPECT_EQ(recorder_->calls[i].value, expected[i].value);
     }
+    EXPECT_EQ(recorder_->calls[4].id, id) << "the fade ends another effect";
     EXPECT_EQ(recorder_->music, path("sounds/bg.wav"));
     EXPECT_EQ(recorder_->musicVolume, 0.5f);
 
@@ -130,6 +133,7 @@ TEST_F(AudioTest, FrontCallsReachTheBackendWithResolvedPathsAndTheTraceWithTheCa
         {{"type", "music"}, {"file", "sounds/bg.wav"}, {"loop", true}},
         {{"type", "effect"}, {"file", "pop.wav"}, {"loop", true}},
         {{"type", "effect"}, {"file", "sounds/pop.wav"}, {"loop", false}},
+        {{"type", "fade_effect"}, {"file", "pop.wav"}, {"seconds", 0.08f}},
         {{"type", "stop_effects"}},
     };
     EXPECT_EQ(readTrace(path("trace.jsonl")), want);
@@ -208,7 +212,8 @@ TEST_F(MixerTest, EffectsOverlapGrowChannelsAndStop) {
     ASSERT_NE(first, 0);
     auto playing = playingChannels();
     ASSERT_EQ(playing.size(), 1u);
-    EXPECT_EQ(Mix_Volume(playing[0], -1), MIX_MAX_VOLUME / 4);
+    // Effects are mixed 12 dB down (a quarter) for the limiter to give back.
+    EXPECT_EQ(Mix_Volume(playing[0], -1), MIX_MAX_VOLUME / 16);
 
     // Many more effects than the mixer starts with, all at once.
     const int extra = 40;
@@ -227,7 +232,26 @@ TEST_F(MixerTest, EffectsOverlapGrowChannelsAndStop) {
     mixer->playEffect(path("sounds/pop.wav"), false, 1, 0.5f, 1);
     playing = playingChannels();
     ASSERT_EQ(playing.size(), 1u);
-    EXPECT_EQ(Mix_Volume(playing[0], -1), MIX_MAX_VOLUME);
+    EXPECT_EQ(Mix_Volume(playing[0], -1), MIX_MAX_VOLUME / 4);
+}
+
+TEST_F(MixerTest, AFadeEndsOnlyTheEffectItNames) {
+    auto mixer = createSdlMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    int faded = mixer->playEffect(path("sounds/bg.wav"), true, 1, 0, 1);
+    int kept = mixer->playEffect(path("sounds/pop.wav"), true, 1, 0, 1);
+    ASSERT_EQ(playingChannels().size(), 2u);
+    mixer->fadeOutEffect(faded, 0.05f);
+    EXPECT_TRUE(waitUntil([&] { return playingChannels().size() == 1; }));
+    // The faded effect's channel is free again: a new effect there is not touched by a late
+    // fade of the old id, nor is the one that kept playing.
+    int next = mixer->playEffect(path("sounds/bg.wav"), true, 1, 0, 1);
+    EXPECT_NE(next, faded);
+    mixer->fadeOutEffect(faded, 0.05f);
+    SDL_Delay(150);
+    EXPECT_EQ(playingChannels().size(), 2u);
+    mixer->fadeOutEffect(kept, 0.05f);
+    EXPECT_TRUE(waitUntil([&] { return playingChannels().size() == 1; }));
 }
 
 TEST_F(MixerTest, ShortEffectEndsByItselfAndLoopsKeepGoing) {
@@ -250,11 +274,12 @@ TEST_F(MixerTest, MusicVolumeAndRestart) {
     mixer->playMusic(path("sounds/bg.wav"), true);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    // Everything is mixed 12 dB down (a quarter) for the limiter to give back.
     mixer->setMusicVolume(0.5f);
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 8);
     mixer->playMusic(path("sounds/bg.wav"), true);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
-    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 8);
 
     // Music played once ends by itself.
     mixer->playMusic(path("sounds/short.wav"), false);

@@ -33,7 +33,8 @@ protected:
         sink = hd::addLogSink([this](hd::LogPriority, std::string_view, std::string_view text) {
             logLines.emplace_back(text);
         });
-        for (const char* sound : {"sounds/bg.mp3", "sounds/loop.mp3", "sounds/ding.mp3"})
+        for (const char* sound : {"sounds/bg.mp3", "sounds/loop.mp3", "sounds/ding.mp3",
+                                  "sounds/a/speaking/one.mp3", "sounds/a/speaking/two.mp3"})
             writeFile(sound);
     }
     void TearDown() override {
@@ -125,6 +126,32 @@ TEST_F(MusicTest, LoopingEffectOutlivesItsOwnerUntilStoppedAndMusicPlaysOn) {
     next.stopAllEffect();
     EXPECT_TRUE(audio->loopingEffects.empty());
     EXPECT_TRUE(endsWith(audio->music, "sounds/bg.mp3"));
+}
+
+// One voice at a time: a spoken line fades out the line the same toolkit (the same scene)
+// started before it; effects neither fade a line nor are faded by one.
+TEST_F(MusicTest, ASpokenLineFadesOutTheEarlierLineOfItsSceneAndNothingElse) {
+    Music scene;
+    scene.playEffect("sounds/a/speaking/one.mp3", false);
+    int first = audio->calls.back().id;
+    scene.playEffect("sounds/ding.mp3", false);
+    scene.playEffect("sounds/loop.mp3", true);
+    EXPECT_TRUE(callsOf("fade_effect").empty()) << "an effect faded a line";
+    scene.playEffect("sounds/a/speaking/two.mp3", false);
+    int second = audio->calls.back().id;
+    auto fades = callsOf("fade_effect");
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_EQ(fades[0].id, first);
+    EXPECT_FLOAT_EQ(fades[0].value, Music::kVoiceFadeSeconds);
+    EXPECT_LE(Music::kVoiceFadeSeconds, 0.1f);
+    // The same line again fades itself out first; another scene's toolkit has a line of its own.
+    scene.playEffect("sounds/a/speaking/two.mp3", false);
+    Music other;
+    other.playEffect("sounds/a/speaking/one.mp3", false);
+    fades = callsOf("fade_effect");
+    ASSERT_EQ(fades.size(), 2u);
+    EXPECT_EQ(fades[1].id, second);
+    EXPECT_EQ(audio->loopingEffects.size(), 1u) << "the loop was faded";
 }
 
 TEST_F(MusicTest, ScaleUpDownPulsesOncePerFourStepTimesForever) {

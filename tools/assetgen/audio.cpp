@@ -1,8 +1,6 @@
 #include "audio.h"
 #include "loudness.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
+#include "voices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,8 +12,6 @@
 #include <functional>
 #include <iterator>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace hd::assetgen {
 namespace {
@@ -496,49 +492,7 @@ bool writeWav(const std::string& path, const Pcm& pcm) {
     return bool(out);
 }
 
-std::string runProgram(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return "cannot start " + argv[0] + ": " + std::strerror(rc);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return "cannot wait for " + argv[0];
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return argv[0] + " failed (status " + std::to_string(status) + ")";
-    return "";
-}
-
 namespace {
-
-// The speaking characters: an espeak-ng variant each, so every character keeps one voice
-// of its own age and sex, with pitch (0-99) and speed (words a minute) to match.
-struct Voice {
-    const char* variant;
-    int pitch;
-    int speed;
-};
-
-const std::map<std::string, Voice>& voices() {
-    static const std::map<std::string, Voice> table = {
-        {"narrator", {"en-us+m3", 50, 140}}, // a calm grown-up man
-        {"cashier", {"en-us+f2", 50, 145}},  // the woman at the till
-        {"girl", {"en-us+Annie", 70, 150}},  // the big sister
-        {"boy", {"en-us+Marco", 99, 150}},   // the boy in the shop
-        {"baby", {"en-us+Alicia", 90, 125}}, // the little one, slow and high
-    };
-    return table;
-}
 
 // Reads a 16-bit PCM WAV file (mono, or the first channel of more) into samples.
 bool readWav(const std::string& path, Pcm& pcm) {
@@ -582,24 +536,36 @@ std::string speak(const Entry& entry, Pcm& pcm, const std::string& tmpDir) {
     auto who = voices().find(param(entry, "who", "narrator"));
     if (who == voices().end())
         return "no voice for '" + param(entry, "who") + "'";
-    // The sentence goes through a file, so no text can be mistaken for an option.
+    // The sentence goes through a file, so no text can be mistaken for an option or code.
     std::string base = tmpDir + "/" + std::to_string(std::hash<std::string>{}(treePath(entry)));
-    std::string textPath = base + ".txt", wavPath = base + ".speech.wav";
+    std::string textPath = base + ".txt", setupPath = base + ".scm";
+    std::string rawPath = base + ".raw.wav", wavPath = base + ".speech.wav";
+    const Voice& v = who->second;
     {
         std::ofstream t(textPath);
         t << entry.text << "\n";
-        if (!t)
+        std::ofstream s(setupPath);
+        s << "(voice_cmu_us_slt_arctic_hts)\n"
+          << "(set! hts_engine_params (append hts_engine_params (list '(\"-r\" " << v.speed
+          << ") '(\"-fm\" " << v.pitchSteps << "))))\n";
+        if (!t || !s)
             return "cannot write " + textPath;
     }
-    const Voice& v = who->second;
-    // espeak-ng speaks at its own moderate amplitude, well clear of clipping; the level
-    // of the line is set afterwards with everything else in the mix.
-    std::string err =
-        runProgram({"espeak-ng", "-v", v.variant, "-p", std::to_string(v.pitch), "-s",
-                    std::to_string(v.speed), "-g", "3", "-w", wavPath, "-f", textPath});
-    std::remove(textPath.c_str());
+    std::string err = runProgram({"text2wave", "-o", rawPath, "-eval", setupPath, textPath});
+    // The pitch shift and the move to the mix's rate in one step; the synthesiser speaks at
+    // its own moderate amplitude and the line's level is set afterwards with the mix.
+    std::vector<std::string> shift = {"sox", "-q", "-D", rawPath, "-r", std::to_string(kRate), "-b",
+                                      "16", "-c", "1", wavPath};
+    if (v.shiftCents != 0) {
+        shift.push_back("pitch");
+        shift.push_back(std::to_string(v.shiftCents));
+    }
+    if (err.empty())
+        err = runProgram(shift);
+    for (auto* path : {&textPath, &setupPath, &rawPath})
+        std::remove(path->c_str());
     if (err.empty() && !readWav(wavPath, pcm))
-        err = "espeak-ng wrote no readable WAV";
+        err = "the voice wrote no readable WAV";
     std::remove(wavPath.c_str());
     // The speech engine pads a line with silence; a line that ends when its words end leaves
     // the next prompt room.

@@ -1,8 +1,9 @@
 // Sounds for the asset tree: synthesised effects and music, spoken lines through
-// the espeak-ng command, and MP3 encoding through the lame command.
+// festival and sox (voices.h), and MP3 encoding through the lame command.
 #pragma once
 
 #include "manifest.h"
+#include "program.h"
 
 #include <functional>
 #include <map>
@@ -23,7 +24,7 @@ using SoundRecipe = std::function<Pcm(const Entry&)>;
 const std::map<std::string, SoundRecipe>& allSounds();
 // Writes 16-bit mono PCM as a WAV file; false on failure.
 bool writeWav(const std::string& path, const Pcm& pcm);
-// Speaks the entry's text with espeak-ng in the voice of its `who` (the narrator unless
+// Speaks the entry's text with festival in the voice of its `who` (the narrator unless
 // given); an error text, empty on success.
 std::string speak(const Entry& entry, Pcm& pcm, const std::string& tmpDir);
 // The loudness (LUFS) the entry's sound has in the mix: by kind, and for effects by their
@@ -33,8 +34,5 @@ double mixLevel(const Entry& entry);
 void setLoudness(Pcm& pcm, double lufs);
 // Encodes a WAV file to MP3 with lame; an error text, empty on success.
 std::string encodeMp3(const std::string& wavPath, const std::string& mp3Path, int kbps);
-
-// Runs a program with arguments (no shell); an error text, empty when it exited with 0.
-std::string runProgram(const std::vector<std::string>& argv);
 
 } // namespace hd::assetgen

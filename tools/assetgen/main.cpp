@@ -2,7 +2,7 @@
 //
 //   assetgen --source DIR --out DIR [--jobs N] [--only TEXT]
 //
-// Pictures are drawn with cairo, spoken lines made with espeak-ng, effects and music
+// Pictures are drawn with cairo, spoken lines made with festival and sox, effects and music
 // synthesised here; every sound is encoded to MP3 with lame. Hand-written files under
 // the source folder (everything but the manifest) are copied to the same relative path.
 #include "audio.h"

@@ -31,9 +31,8 @@ void addCollecting(PictureBook& book) {
                       for (double x = 160; x < 900; x += 60)
                           c.rect(x, 100, 30, 172, flat(hex("#ffcf5a50")));
                   });
-        c.shadow(264, 168, 60, 12);
-        c.shadow(616, 172, 40, 10);
-        c.shadow(790, 156, 60, 12);
+        // No shadows on the cloth: the pieces leave for the basket, and a shadow drawn here
+        // would stay behind them.
     };
     book["chair_back"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
@@ -254,22 +253,28 @@ void addDrying(PictureBook& book) {
         Rgb body = hex("#4fc3f7");
         c.ellipse(w / 2, 18, 80, 16, soft(darker(body, 0.1)));
         c.roundRect(w / 2 - 14, 20, 28, 40, 8, soft(body));
-        c.circle(110, 138, 94, soft(body));
-        c.circle(110, 138, 80, flat(lighter(body, 0.55)));
+        // The carry handle on top, then the head, with the rear guard's ring round the blades.
+        c.roundRect(82, 228, 64, 26, 12, soft(darker(body, 0.15)));
+        c.circle(110, 138, 96, soft(body));
+        c.circle(110, 138, 82, flat(lighter(body, 0.55)));
+        c.circle(110, 138, 80, {{0, 0, 0, 0}, {0, 0, 0, 0}, hex("#7d8fa3"), 4});
         for (int i = 0; i < 3; ++i)
             c.circle(w / 2 - 20 + i * 20, 18, 5,
                      soft(i == 0 ? hex("#43d14f") : hex("#ffffff"), 1.5));
     };
     book["fan_cage"] = [](Canvas& c, const Entry&) {
-        double s = c.width();
-        c.circle(s / 2, s / 2, s / 2 - 4, {{0, 0, 0, 0}, {0, 0, 0, 0}, hex("#7d8fa3"), 5});
+        // The front grille, centred on the head's centre, which lies at (66, 62) of this
+        // picture (it stands at (132, 164) of the fan, the head's centre at (110, 138)).
+        const Pt o{66, 62};
+        const double r = 56;
+        c.circle(o.x, o.y, r, {{0, 0, 0, 0}, {0, 0, 0, 0}, hex("#7d8fa3"), 4});
         for (int i = 0; i < 12; ++i) {
             double a = i * kPi / 6;
-            c.line({s / 2 + std::cos(a) * 14, s / 2 + std::sin(a) * 14},
-                   {s / 2 + std::cos(a) * (s / 2 - 6), s / 2 + std::sin(a) * (s / 2 - 6)},
+            c.line({o.x + std::cos(a) * 14, o.y + std::sin(a) * 14},
+                   {o.x + std::cos(a) * (r - 2), o.y + std::sin(a) * (r - 2)},
                    alpha(hex("#7d8fa3"), 0.7), 2);
         }
-        c.circle(s / 2, s / 2, s / 3, {{0, 0, 0, 0}, {0, 0, 0, 0}, alpha(hex("#7d8fa3"), 0.7), 2});
+        c.circle(o.x, o.y, r * 0.55, {{0, 0, 0, 0}, {0, 0, 0, 0}, alpha(hex("#7d8fa3"), 0.7), 2});
     };
     book["fan_blades"] = [](Canvas& c, const Entry&) {
         double s = c.width();

@@ -154,10 +154,19 @@ void addPrinting(PictureBook& book) {
     };
     book["press_cover"] = [](Canvas& c, const Entry&) {
         double w = c.width(), h = c.height();
-        c.roundRect(4, 4, w - 8, h - 8, 18, soft(hex("#ffd23f")));
-        c.roundRect(16, 42, 110, 70, 10, {hex("#d8ffd0"), hex("#a8e6a0"), hex("#3f8f3a"), 3});
-        c.star(71, 77, 20, 9, soft(hex("#ff8fb1"), 2));
-        c.roundRect(140, 60, 70, 50, 10, flat(darker(hex("#ffd23f"), 0.15)));
+        // A yellow frame round a glass front: the trays the machine takes in stay in sight
+        // behind it while it prints (the top tray comes to rest at (116, 66) of this picture).
+        c.shape(
+            [&](cairo_t* cr) {
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+                roundRectPath(cr, 4, 4, w - 8, h - 8, 18);
+                roundRectPath(cr, 16, 30, w - 32, 72, 10);
+            },
+            soft(hex("#ffd23f")));
+        c.roundRect(16, 30, w - 32, 72, 10, {hex("#e8f8ff70"), hex("#bfe6f870"), hex("#3f7f9a"), 3});
+        c.line({40, 92}, {70, 40}, hex("#ffffffa0"), 5);
+        c.line({62, 92}, {80, 60}, hex("#ffffff80"), 3);
+        c.star(30, 114, 9, 4, soft(hex("#ff8fb1"), 1.5));
     };
     book["knob"] = [](Canvas& c, const Entry& e) {
         double s = c.width();
@@ -330,6 +339,10 @@ void addDecorating(PictureBook& book) {
         c.rect(0, 604, w, 36, soft(hex("#fff6e6"), 0));
         c.rect(0, 600, w, 6, flat(hex("#e8d2b0")));
         c.rect(0, 198, w, 26, soft(hex("#ffffff")));
+        // The corner post at the left: the wall picture starts a unit right of the screen's
+        // edge, and the post covers that column from the skirting to the ceiling.
+        c.rect(0, 222, 7, 380, soft(hex("#fff6e6"), 0));
+        c.rect(6, 222, 2, 380, flat(hex("#e8d2b0")));
         drawWindow(c, 560, 350, 200, 190, true, hex("#ff9fb8"));
         drawWallFrame(c, 250, 470, 130, 100, 0, 1);
         c.line({420, 604}, {420, 560}, hex("#888888"), 3);
@@ -361,7 +374,9 @@ void addDecorating(PictureBook& book) {
         drawFloorOption(c, 0, 0, c.width(), c.height(), int(paramNumber(e, "option", 1)));
     };
     book["sofa"] = [](Canvas& c, const Entry& e) {
-        drawSofa(c, 2, 2, c.width() - 4, c.height() - 4, int(paramNumber(e, "option", 1)));
+        // The sofa keeps to the left of its picture: the Home button stands over its right
+        // part (from x 180), on the wall beside the sofa, pulsing included.
+        drawSofa(c, 2, 2, 164, c.height() - 4, int(paramNumber(e, "option", 1)));
     };
     book["table_cover"] = [](Canvas& c, const Entry& e) {
         drawTableCover(c, 2, 2, c.width() - 4, c.height() - 4, int(paramNumber(e, "option", 1)));

@@ -27,7 +27,7 @@ void bunting(Canvas& c, double x0, double x1, double y, double sag) {
 // (128, 168). The boy looks to the left, towards the till, so his eyes sit left of the
 // overlay's centre, at (72, 339), and the pointing hand, which comes in from the right at eye
 // height with its fingertip near (89..119, 345), touches his cheek and covers no eye.
-constexpr Pt kShopChildEyes{72, 339};
+constexpr Pt kShopChildEyes{60, 339};
 const Rgb kShopShirt = hex("#4fa3f7");
 
 void drawGood(Canvas& c, const std::string& type, const std::string& label) {
@@ -156,14 +156,17 @@ void addShopping(PictureBook& book) {
         c.star(100, 225, 22, 10, soft(hex("#ffd23f"), 2));
         drawArm(c, {56, 280}, {40, 170}, 20, kShopShirt, palette::skin);
         c.rect(88, 290, 24, 14, skin);
-        // The head turned a little to the left: eyes, nose and mouth left of its middle, a
-        // round rosy cheek on the right.
+        // The head turned to the left, towards the till: eyes, nose, mouth and cheek keep left
+        // of x 89, where the pointing hand's finger stops when it asks for the boy, so the
+        // hand touches his ear and never his face.
         drawHead(c, {96, 344}, 56, 48, palette::skin, palette::hairBrown, Hair::Cap,
                  hex("#43b649"));
         drawOpenEyes(c, kShopChildEyes, character("shop_child"));
-        drawNose(c, {62, 329}, 4.5, palette::skin);
-        drawMouth(c, {74, 317}, 20, false);
-        c.ellipse(114, 328, 12, 8, flat(palette::cheek));
+        drawNose(c, {46, 329}, 4.5, palette::skin);
+        drawMouth(c, {58, 317}, 18, false);
+        c.ellipse(80, 322, 7, 6, flat(palette::cheek));
+        c.ellipse(124, 336, 9, 13, skin);
+        c.ellipse(124, 336, 4, 7, flat(palette::skinShade));
     };
     book["shop_child_arm"] = [](Canvas& c, const Entry&) {
         // From the shoulder (child (140, 236)) down to the trolley handle (child (128, 168)); the
@@ -173,13 +176,14 @@ void addShopping(PictureBook& book) {
     book["trolley"] = [](Canvas& c, const Entry&) {
         Style metal = soft(hex("#b8c7d9"), 3);
         Rgb bar = hex("#7d8fa3");
-        // Wheels and frame.
+        // Wheels and frame. The wheels stand clear of the picture's bottom: where the child
+        // stops first, the Back button lies just below it.
         for (double x : {46.0, 196.0}) {
-            c.circle(x, 18, 15, soft(hex("#4a4a4a")));
-            c.circle(x, 18, 6, soft(hex("#d0d0d0"), 2));
+            c.circle(x, 38, 14, soft(hex("#4a4a4a")));
+            c.circle(x, 38, 5.5, soft(hex("#d0d0d0"), 2));
         }
-        c.line({46, 30}, {60, 60}, bar, 7);
-        c.line({196, 30}, {206, 60}, bar, 7);
+        c.line({46, 48}, {60, 60}, bar, 7);
+        c.line({196, 48}, {206, 60}, bar, 7);
         c.roundRect(30, 56, 200, 12, 6, metal);
         // Back wall of the basket; the goods stand in front of it.
         c.polygon({{34, 92}, {226, 92}, {244, 222}, {14, 222}},
@@ -358,8 +362,16 @@ void addMakingFood(PictureBook& book) {
             c.roundRect(4, 4, w - 8, h - 8, 10, crust);
         else
             c.polygon({{4, h * 0.4}, {w * 0.6, 4}, {w - 4, h * 0.6}, {w * 0.4, h - 4}}, crust);
-        c.ellipse(w / 2, h * 0.45, w * 0.22, h * 0.16, flat(hex("#f7d38a")));
-        c.ellipse(w * 0.55, h * 0.5, w * 0.1, h * 0.08, flat(hex("#fff0b0")));
+        if (shape == 2) {
+            // Butter on the middle piece.
+            c.ellipse(w / 2, h * 0.45, w * 0.22, h * 0.16, flat(hex("#f7d38a")));
+            c.ellipse(w * 0.55, h * 0.5, w * 0.1, h * 0.08, flat(hex("#fff0b0")));
+        } else {
+            // Half a boiled egg on the others: the eggs from the boiler are in the breakfast.
+            Pt at = shape == 1 ? Pt{w * 0.45, h * 0.42} : Pt{w * 0.5, h * 0.5};
+            c.ellipse(at.x, at.y, w * 0.2, h * 0.22, soft(hex("#ffffff"), 2));
+            c.circle(at.x + 1, at.y - 1, h * 0.12, soft(hex("#ffb627"), 1.5));
+        }
     };
     // The toaster (230 x 240) stands tall: the pointing hand's fingertip comes down to about
     // (128, 196..226) of it, on the toaster's front, and the bread peeks out of the slot at the

@@ -16,6 +16,7 @@
 #include "engine/math.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     virtual double advance(double dt) = 0;
     // Marks the action stopped; it will not advance again.
     virtual void stop() { done_ = true; }
+    // Stops this action alone: what it started on other nodes goes on.
+    virtual void stopAlone() { stop(); }
     // The next advance belongs to the frame the action was started in (see the timing rules).
     virtual void holdFirstFrame() {}
     // Total length in seconds; negative for actions without end.
@@ -122,21 +125,56 @@ ActionPtr repeat(ActionPtr action, int times);
 // Runs an action again and again until stopped.
 std::unique_ptr<Action> repeatForever(ActionPtr action);
 
-// A flat timeline written step by step ("wait 1, then this, wait 4.5, then that"); build() gives
-// the same sequence the nested form would, so its timing follows the sequence rules above.
+// Several actions at once on one node; over when the longest is.
+ActionPtr together(std::vector<ActionPtr> actions);
+// Variadic form of together.
+template <class... A> ActionPtr together(ActionPtr first, A&&... rest) {
+    std::vector<ActionPtr> actions;
+    actions.push_back(std::move(first));
+    (actions.push_back(std::forward<A>(rest)), ...);
+    return together(std::move(actions));
+}
+
+namespace detail {
+struct Crew;
+} // namespace detail
+
+// A flat timeline written step by step ("wait 1, then this, wait 4.5, then that"). Its own steps
+// follow the sequence rules above. A step may also start an action on another node (on,
+// together): the timeline goes straight on; the action is started in the timeline's frame (it
+// reads its node's state there) and first advances in the next frame, as any action started
+// during the frame's action pass; it belongs to its node from then on, and stopping the timeline
+// while it runs stops it too.
 class Steps {
 public:
+    using Make = std::function<std::unique_ptr<Action>()>;
+
+    Steps();
     // Waits a number of seconds.
     Steps& wait(double seconds);
     // Calls a function.
     Steps& then(std::function<void()> function);
-    // Runs any timed or instant step.
+    // Runs any timed or instant step on the timeline's own node.
     Steps& step(ActionPtr action);
-    // The sequence of the steps so far; the builder is empty afterwards.
+    // Starts an action on another node and goes on at once.
+    Steps& on(Node* node, std::unique_ptr<Action> action);
+    // The same with an action made when the step comes: values read then, a new one every round
+    // of a loop.
+    Steps& on(Node* node, Make make);
+    // Starts one action made by `make` on each of several nodes and goes on at once.
+    Steps& together(std::initializer_list<Node*> nodes, const Make& make);
+    template <class Range> Steps& together(const Range& nodes, const Make& make) {
+        for (Node* node : nodes)
+            on(node, make);
+        return *this;
+    }
+    // The timeline of the steps so far; the builder is empty afterwards.
     ActionPtr build();
 
 private:
     std::vector<ActionPtr> steps_;
+    std::shared_ptr<detail::Crew> crew_;
+    bool launches_ = false;
 };
 
 // Easing wrappers.

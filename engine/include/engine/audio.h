@@ -31,14 +31,17 @@ public:
     virtual void pause() {}
     // It came back: what was held plays on.
     virtual void resume() {}
+    // Fades one effect out over `seconds` and stops it; nothing if it has ended already.
+    virtual void fadeOutEffect(int id, float seconds) = 0;
 };
 
 // One recorded audio request.
 struct AudioCall {
-    std::string what; // "music", "volume", "effect", "stop_effects"
+    std::string what; // "music", "volume", "effect", "stop_effects", "fade_effect"
     std::string file;
     bool loop = false;
-    float value = 0; // volume, or gain for effects
+    float value = 0; // volume, gain for effects, seconds for a fade
+    int id = 0;      // the effect's id: the one an effect got, or the one a fade ends
 };
 
 // Records requests instead of playing them.
@@ -49,6 +52,7 @@ public:
     int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
     void stopAllEffects() override;
     void preloadEffects(const std::vector<std::string>& paths) override;
+    void fadeOutEffect(int id, float seconds) override;
     std::vector<AudioCall> calls;
     // The paths of the latest preload.
     std::vector<std::string> preloaded;
@@ -81,6 +85,8 @@ void stopAllEffects();
 // Decodes the effect files a scene is about to play ahead, off the main thread; effects it does
 // not name may be let go. Files no asset folder holds are left out.
 void preloadEffects(const std::vector<std::string>& files);
+// Fades one effect (an id playEffect returned, naming its file for the trace) out and stops it.
+void fadeOutEffect(int id, const std::string& file, float seconds);
 } // namespace audio
 
 } // namespace hd

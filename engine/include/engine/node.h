@@ -105,6 +105,8 @@ public:
     Action* runAction(std::unique_ptr<Action> action);
     // Stops every action of this node.
     void stopAllActions();
+    // Stops every action of this node but not what its timelines started on other nodes.
+    void stopOwnActions();
     // Stops one action of this node.
     void stopAction(Action* action);
     // Stops actions of this node carrying a tag.

@@ -2,6 +2,7 @@
 // 1,000 live particles, updated by the director on the 1/30 s step.
 #include "engine/actions.h"
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/textures.h"
@@ -57,4 +58,15 @@ BENCHMARK(BM_SceneFrameUpdate)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The benchmarks run on one engine, as a game does.
+int main(int argc, char** argv) {
+    hd::EngineDef def;
+    def.designSize = {960, 640};
+    hd::Engine engine(def);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

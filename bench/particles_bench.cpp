@@ -1,5 +1,6 @@
 // Cost of one frame of particle work: 1,000 live particles advanced by one step,
 // and the same particles turned into triangles for the render queue.
+#include "engine/engine.h"
 #include "engine/particles.h"
 #include "engine/render.h"
 
@@ -57,4 +58,15 @@ BENCHMARK(BM_ParticlesDraw1000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The benchmarks run on one engine, as a game does.
+int main(int argc, char** argv) {
+    hd::EngineDef def;
+    def.designSize = {960, 640};
+    hd::Engine engine(def);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

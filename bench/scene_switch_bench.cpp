@@ -6,6 +6,7 @@
 #include "app/SceneOrder.h"
 
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/particles.h"
@@ -320,6 +321,7 @@ BENCHMARK(BM_BusyShoppingDraw)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillise
 } // namespace
 
 int main(int argc, char** argv) {
+    Engine engine(GameApplication::engineDef());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -3,6 +3,7 @@
 // kept and queued, and what it takes until they are on the disk (one flush, the writer's
 // commit). The store lives in a folder under the working directory, on the same kind of
 // disk as the game's writable folder (not a RAM-backed /tmp).
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/store.h"
 
@@ -59,4 +60,15 @@ BENCHMARK(BM_StoreFortyWritesFrame)->Unit(benchmark::kMicrosecond)->UseRealTime(
 BENCHMARK(BM_StoreFortyWritesToDiskNormal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StoreFortyWritesToDiskFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+// The benchmarks run on one engine, as a game does.
+int main(int argc, char** argv) {
+    hd::EngineDef def;
+    def.designSize = {960, 640};
+    hd::Engine engine(def);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

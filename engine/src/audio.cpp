@@ -1,6 +1,9 @@
 #include "engine/audio.h"
 
 #include "background_work.h"
+#include "engine_parts.h"
+
+#include "engine/assets.h"
 #include "engine/files.h"
 #include "engine/limiter.h"
 #include "engine/log.h"
@@ -174,7 +177,7 @@ public:
         if (!music_ || path != musicPath_) {
             if (music_)
                 Mix_FreeMusic(music_);
-            music_ = Mix_LoadMUS(path.c_str());
+            music_ = loadMusic(path);
             musicPath_ = music_ ? path : "";
             if (!music_) {
                 HD_LOGW(kTag, "cannot load music %s: %s", path.c_str(), Mix_GetError());
@@ -263,6 +266,26 @@ public:
     }
 
 private:
+    // Music streams from its asset while it plays; the stream closes with it, and the source
+    // is kept for as long.
+    Mix_Music* loadMusic(const std::string& path) {
+        musicSource_ = files::sharedAssetSource();
+        SDL_RWops* in = musicSource_->open(path);
+        if (!in) {
+            Mix_SetError("cannot open %s", path.c_str());
+            return nullptr;
+        }
+        // The name's extension says the type, as it does for music loaded by file name.
+        Mix_MusicType type = MUS_NONE;
+        if (path.ends_with(".mp3"))
+            type = MUS_MP3;
+        else if (path.ends_with(".ogg"))
+            type = MUS_OGG;
+        else if (path.ends_with(".wav"))
+            type = MUS_WAV;
+        return Mix_LoadMUSType_RW(in, type, 1);
+    }
+
     enum class State { Idle, Queued, Running, Done };
     struct Effect {
         State state = State::Idle;
@@ -273,7 +296,7 @@ private:
 
     // The file is closed here: SDL_mixer 2.6 leaks it when it cannot decode it.
     static Mix_Chunk* decode(const std::string& path, std::string& whyNot) {
-        SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+        SDL_RWops* file = files::open(path);
         Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
         if (!chunk)
             whyNot = Mix_GetError(); // SDL keeps its last error per thread
@@ -361,7 +384,18 @@ private:
         return count;
     }
 
+    void pause() override {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    }
+
+    void resume() override {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+
     Mix_Music* music_ = nullptr;
+    std::shared_ptr<AssetSource> musicSource_;
     std::string musicPath_;
     float volume_ = 1;
     // Every effect asked for, by path; the worker reaches it only under the lock, and only
@@ -381,16 +415,14 @@ private:
 };
 
 std::unique_ptr<AudioBackend>& backendSlot() {
-    static std::unique_ptr<AudioBackend> slot = std::make_unique<RecorderAudio>();
-    return slot;
+    return parts().audio.backend;
 }
 
 // The full path of a sound, or nothing (logged once per name) if no asset folder holds it.
 std::optional<std::string> resolveSound(const std::string& file) {
     auto path = files::resolve(file);
     if (!path) {
-        static std::set<std::string> reported;
-        if (reported.insert(file).second)
+        if (parts().audio.reportedMissing.insert(file).second)
             HD_LOGW("assets", "missing file %s", file.c_str());
     }
     return path;

@@ -1,5 +1,5 @@
 #include "engine/director.h"
-
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/tasks.h"
 #include "engine/textures.h"
@@ -10,6 +10,9 @@
 #include <cxxabi.h>
 
 namespace hd {
+
+View::View(std::string name)
+    : name_(std::move(name)), design_(Engine::current().def().designSize), frame_(design_) {}
 
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
     design_ = {width, height};
@@ -28,8 +31,16 @@ Vec2 View::designToScreen(Vec2 design) const {
 }
 
 Director& Director::instance() {
-    static Director director;
-    return director;
+    return Engine::current().director();
+}
+
+Size Director::visibleSize() const {
+    return view_ ? view_->visibleSize() : Engine::current().def().designSize;
+}
+
+double Director::defaultInterval() {
+    double fps = Engine::current().def().framesPerSecond;
+    return fps > 0 ? 1.0 / fps : 1.0 / 60;
 }
 
 namespace {
@@ -70,7 +81,7 @@ void Director::reset() {
     mainTaskQueue().drain();
     textureCache().removeAll();
     view_.reset();
-    interval_ = 1.0 / 60;
+    interval_ = defaultInterval();
     displayStats_ = false;
     animating_ = true;
     ended_ = false;

@@ -2,18 +2,15 @@
 // notice when it is rewritten.
 #pragma once
 
+#include "engine/assets.h"
+
 #include <string>
 
 namespace hd {
 
 // Rewriting a file changes its length, its modification time or, when it is replaced,
 // its inode.
-struct FileStamp {
-    long long size = -1, modifiedNs = 0, inode = 0;
-    bool operator==(const FileStamp&) const = default;
-    // Whether the file was there to be looked at.
-    bool valid() const { return size >= 0; }
-};
+using FileStamp = AssetStamp;
 
 // The stamp of the file at a path; an invalid stamp if it cannot be looked at.
 FileStamp fileStamp(const std::string& path);

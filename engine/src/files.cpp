@@ -1,14 +1,16 @@
 #include "engine/files.h"
 
+#include "engine_parts.h"
+
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
-#include <sys/stat.h>
-
 namespace hd::files {
+
 namespace {
 
 std::string withSeparator(std::string path) {
@@ -17,52 +19,86 @@ std::string withSeparator(std::string path) {
     return path;
 }
 
-// A plain stat: scene building looks up dozens of names in several folders.
-bool isRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+AssetState& state() {
+    return parts().assets;
 }
 
-std::string g_root;
-std::vector<std::string> g_searchPaths;
-std::string g_overlay;
-std::string g_writable;
+// The default writable folder: the XDG base-directory rule where it applies, SDL's
+// preference folder (Android's app-private storage) elsewhere.
+std::string defaultWritablePath(const EngineDef& def) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
+    std::string base =
+        xdg && *xdg == '/' ? std::string(xdg) : std::string(home ? home : ".") + "/.local/share";
+    return withSeparator(base + "/" + def.application);
+#else
+    char* pref = SDL_GetPrefPath(def.organisation.c_str(), def.application.c_str());
+    std::string path = pref ? pref : "./";
+    SDL_free(pref);
+    return withSeparator(path);
+#endif
+}
 
 } // namespace
 
 void setAssetRoot(const std::string& root) {
-    g_root = withSeparator(root);
+    state().root = withSeparator(root);
 }
+
 const std::string& assetRoot() {
-    return g_root;
+    return state().root;
 }
+
 void addSearchPath(const std::string& folder) {
-    g_searchPaths.push_back(withSeparator(folder));
+    auto& paths = state().searchPaths;
+    std::string entry = withSeparator(folder);
+    if (std::find(paths.begin(), paths.end(), entry) == paths.end())
+        paths.push_back(std::move(entry));
 }
+
 void clearSearchPaths() {
-    g_searchPaths.clear();
-    g_overlay.clear();
+    state().searchPaths.clear();
+    state().overlay.clear();
 }
+
 const std::vector<std::string>& searchPaths() {
-    return g_searchPaths;
+    return state().searchPaths;
 }
+
+void setAssetSource(std::shared_ptr<AssetSource> source) {
+    state().source = source ? std::move(source) : fileAssetSource();
+}
+
+AssetSource& assetSource() {
+    return *state().source;
+}
+
+std::shared_ptr<AssetSource> sharedAssetSource() {
+    return state().source;
+}
+
 void setOverlay(const std::string& folder) {
-    g_overlay = withSeparator(folder);
+    state().overlay = folder.empty() ? std::string() : withSeparator(folder);
 }
+
 const std::string& overlay() {
-    return g_overlay;
+    return state().overlay;
 }
 
 namespace {
 
 // A name in one tree: its top, then each search folder.
-std::optional<std::string> resolveIn(const std::string& top, const std::string& name) {
+std::optional<std::string> resolveIn(const AssetSource& source, const std::string& top,
+                                     const std::vector<std::string>& folders,
+                                     const std::string& name) {
     std::string direct = top + name;
-    if (isRegularFile(direct))
+    if (source.exists(direct))
         return direct;
-    for (auto& folder : g_searchPaths) {
+    for (auto& folder : folders) {
         std::string candidate = top + folder + name;
-        if (isRegularFile(candidate))
+        if (source.exists(candidate))
             return candidate;
     }
     return std::nullopt;
@@ -73,42 +109,49 @@ std::optional<std::string> resolveIn(const std::string& top, const std::string& 
 std::optional<std::string> resolve(const std::string& name) {
     if (name.empty())
         return std::nullopt;
+    const AssetState& s = state();
+    const AssetSource& source = *s.source;
     if (name.front() == '/')
-        return isRegularFile(name) ? std::optional(name) : std::nullopt;
-    if (!g_overlay.empty())
-        if (auto found = resolveIn(g_root + g_overlay, name))
+        return source.exists(name) ? std::optional(name) : std::nullopt;
+    if (!s.overlay.empty())
+        if (auto found = resolveIn(source, s.root + s.overlay, s.searchPaths, name))
             return found;
-    return resolveIn(g_root, name);
+    return resolveIn(source, s.root, s.searchPaths, name);
+}
+
+SDL_RWops* open(const std::string& path) {
+    return state().source->open(path);
+}
+
+std::optional<std::string> readPath(const std::string& path) {
+    SDL_RWops* in = open(path);
+    if (!in)
+        return std::nullopt;
+    std::string text;
+    char buffer[16384];
+    std::size_t got = 0;
+    while ((got = SDL_RWread(in, buffer, 1, sizeof buffer)) > 0)
+        text.append(buffer, got);
+    SDL_RWclose(in);
+    return text;
 }
 
 std::optional<std::string> readText(const std::string& name) {
     auto path = resolve(name);
-    if (!path)
-        return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return path ? readPath(*path) : std::nullopt;
 }
 
 void setWritablePath(const std::string& folder) {
-    g_writable = withSeparator(folder);
+    state().writable = withSeparator(folder);
 }
 
 std::string writablePath() {
-    if (g_writable.empty()) {
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
-        std::string base = xdg && *xdg == '/' ? std::string(xdg)
-                                              : std::string(home ? home : ".") + "/.local/share";
-        g_writable = withSeparator(base + "/helping-day");
-    }
+    AssetState& s = state();
+    if (s.writable.empty())
+        s.writable = defaultWritablePath(parts().def);
     std::error_code ec;
-    std::filesystem::create_directories(g_writable, ec);
-    return g_writable;
+    std::filesystem::create_directories(s.writable, ec);
+    return s.writable;
 }
 
 } // namespace hd::files

@@ -158,7 +158,8 @@ void EventDispatcher::dispatchKey(const InputEvent& event) {
             order.push_back({keys_[i].priority, keys_[i].id});
     std::stable_sort(order.begin(), order.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [priority, id] : order) {
+    for (auto& entry : order) {
+        ListenerId id = entry.second;
         auto it = std::find_if(keys_.begin(), keys_.end(),
                                [id](auto& k) { return k.id == id && !k.removed; });
         // An owner removed earlier in the frame is detached but not yet destroyed: it hears

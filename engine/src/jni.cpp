@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "engine_parts.h"
 
 #include <atomic>
 
@@ -15,7 +16,9 @@
 namespace hd::jni {
 namespace {
 
-std::atomic<void*> g_vm{nullptr};
+JniState& state() {
+    return parts().jni;
+}
 
 void traceCall(const char* method, const int* arg, CallStatus status) {
     nlohmann::json fields = {{"method", method}};
@@ -27,11 +30,7 @@ void traceCall(const char* method, const int* arg, CallStatus status) {
 
 #if HD_HAVE_JNI_HEADERS
 
-const char* kTag = "jni";
-std::mutex g_classMutex;
-// Global references, so that a class found once (ideally from the library-load hook,
-// whose thread sees the app's class loader) stays usable from natively attached threads.
-std::map<std::string, jclass> g_classes;
+const char* const kTag = "jni";
 
 // Detaches a thread that this layer attached when the thread ends.
 struct Attachment {
@@ -44,7 +43,7 @@ struct Attachment {
 thread_local Attachment t_attachment;
 
 JNIEnv* environment() {
-    auto* vm = static_cast<JavaVM*>(g_vm.load());
+    auto* vm = static_cast<JavaVM*>(state().vm.load());
     if (!vm)
         return nullptr;
     JNIEnv* env = nullptr;
@@ -71,10 +70,13 @@ bool clearException(JNIEnv* env) {
 
 // The class as a global reference kept for the process, or nullptr (nothing left pending).
 jclass findClass(JNIEnv* env, const char* name) {
-    std::lock_guard lock(g_classMutex);
-    auto it = g_classes.find(name);
-    if (it != g_classes.end())
-        return it->second;
+    // Kept as global references, so that a class found once (from the main thread, which
+    // sees the app's class loader) stays usable from natively attached threads.
+    JniState& s = state();
+    std::lock_guard lock(s.mutex);
+    auto it = s.classes.find(name);
+    if (it != s.classes.end())
+        return static_cast<jclass>(it->second);
     jclass local = env->FindClass(name);
     if (!local) {
         clearException(env);
@@ -84,7 +86,7 @@ jclass findClass(JNIEnv* env, const char* name) {
     env->DeleteLocalRef(local);
     if (!global)
         return nullptr;
-    g_classes.emplace(name, global);
+    s.classes.emplace(name, global);
     return global;
 }
 
@@ -103,19 +105,23 @@ void setJavaVM(void* vm) {
 #if HD_HAVE_JNI_HEADERS
     {
         // References of a former VM are meaningless now; they are dropped, not deleted.
-        std::lock_guard lock(g_classMutex);
-        g_classes.clear();
+        std::lock_guard lock(state().mutex);
+        state().classes.clear();
     }
-    g_vm.store(vm);
-    if (JNIEnv* env = environment())
-        findClass(env, kHostBridgeClass);
+    state().vm.store(vm);
+    if (JNIEnv* env = environment(); env && *hostBridgeClass())
+        findClass(env, hostBridgeClass());
 #else
-    g_vm.store(vm);
+    state().vm.store(vm);
 #endif
 }
 
 void* javaVM() {
-    return g_vm.load();
+    return state().vm.load();
+}
+
+const char* hostBridgeClass() {
+    return parts().def.hostBridgeClass.c_str();
 }
 
 bool available() {

@@ -3,6 +3,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/textures.h"
+#include "engine_parts.h"
 #include "file_stamp.h"
 
 #include <nlohmann/json.hpp>
@@ -10,11 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 namespace hd {
 namespace {
@@ -60,24 +59,18 @@ bool checkDocument(const json& doc, const std::string& file, bool& clean) {
 // Every scene builds the same popup from the same files, so documents read without a
 // complaint are kept, for as long as their file stays as it was.
 std::shared_ptr<const json> readDocument(const std::string& file) {
-    struct Kept {
-        FileStamp stamp;
-        std::shared_ptr<const json> doc;
-    };
-    static std::map<std::string, Kept> kept;
+    auto& kept = parts().layouts.kept;
     auto path = files::resolve(file);
-    FileStamp stamp = path ? fileStamp(*path) : FileStamp{};
+    FileStamp stamp = path ? files::assetSource().stamp(*path) : FileStamp{};
     if (auto it = path ? kept.find(*path) : kept.end();
         it != kept.end() && stamp.valid() && it->second.stamp == stamp)
         return it->second.doc;
-    std::ifstream in(path ? *path : std::string(), std::ios::binary);
-    if (!path || !in) {
+    auto text = path ? files::readPath(*path) : std::nullopt;
+    if (!text) {
         HD_LOGW("assets", "missing file %s", file.c_str());
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto doc = std::make_shared<const json>(json::parse(text.str(), nullptr, false));
+    auto doc = std::make_shared<const json>(json::parse(*text, nullptr, false));
     bool clean = true;
     if (!checkDocument(*doc, file, clean))
         return nullptr;

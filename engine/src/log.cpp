@@ -1,5 +1,11 @@
 #include "engine/log.h"
 
+#include "engine_parts.h"
+
+#if defined(__ANDROID__)
+#include <android/log.h>
+#endif
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -11,19 +17,11 @@
 namespace hd {
 namespace {
 
-struct LogState {
-    std::mutex mutex;
-    std::vector<std::pair<int, LogSink>> sinks;
-    int nextId = 1;
-    bool toStderr = true;
-};
-
 LogState& state() {
-    static LogState s;
-    return s;
+    return parts().log;
 }
 
-const char* priorityName(LogPriority p) {
+[[maybe_unused]] const char* priorityName(LogPriority p) {
     switch (p) {
     case LogPriority::Debug:
         return "D";
@@ -35,6 +33,20 @@ const char* priorityName(LogPriority p) {
         return "E";
     }
     return "?";
+}
+
+// The platform's log: stderr on the desktop, the system log under the game's name on Android.
+void writePlatformLog(LogPriority priority, const char* tag, const std::string& text) {
+#if defined(__ANDROID__)
+    static constexpr int kPriorities[] = {ANDROID_LOG_DEBUG, ANDROID_LOG_INFO, ANDROID_LOG_WARN,
+                                          ANDROID_LOG_ERROR};
+    Engine* engine = Engine::currentOrNull();
+    __android_log_print(kPriorities[static_cast<int>(priority)],
+                        engine ? engine->def().logTag.c_str() : "engine", "%s: %s", tag,
+                        text.c_str());
+#else
+    std::fprintf(stderr, "%s/%s: %s\n", priorityName(priority), tag, text.c_str());
+#endif
 }
 
 } // namespace
@@ -50,15 +62,17 @@ void logPrint(LogPriority priority, const char* tag, const char* format, ...) {
 
     // Sinks may log themselves (a trace writer reporting a full disk), so call
     // them on a copy taken outside the lock.
+    // Before there is an engine (the native entry's first line) only the platform log hears.
     std::vector<std::pair<int, LogSink>> sinks;
-    bool toStderr;
-    {
-        std::lock_guard lock(state().mutex);
-        sinks = state().sinks;
-        toStderr = state().toStderr;
+    bool toStderr = true;
+    if (Engine* engine = Engine::currentOrNull()) {
+        LogState& log = engine->parts().log;
+        std::lock_guard lock(log.mutex);
+        sinks = log.sinks;
+        toStderr = log.toStderr;
     }
     if (toStderr)
-        std::fprintf(stderr, "%s/%s: %s\n", priorityName(priority), tag, text.c_str());
+        writePlatformLog(priority, tag, text);
     for (auto& [id, sink] : sinks)
         sink(priority, tag, text);
 }
@@ -71,13 +85,22 @@ int addLogSink(LogSink sink) {
 }
 
 void removeLogSink(int id) {
-    std::lock_guard lock(state().mutex);
-    std::erase_if(state().sinks, [id](auto& entry) { return entry.first == id; });
+    // Sinks go with their engine; one removed after it has nothing left to remove.
+    Engine* engine = Engine::currentOrNull();
+    if (!engine)
+        return;
+    LogState& log = engine->parts().log;
+    std::lock_guard lock(log.mutex);
+    std::erase_if(log.sinks, [id](auto& entry) { return entry.first == id; });
 }
 
 void setLogToStderr(bool enabled) {
-    std::lock_guard lock(state().mutex);
-    state().toStderr = enabled;
+    Engine* engine = Engine::currentOrNull();
+    if (!engine)
+        return;
+    LogState& log = engine->parts().log;
+    std::lock_guard lock(log.mutex);
+    log.toStderr = enabled;
 }
 
 } // namespace hd

@@ -17,10 +17,10 @@
 namespace hd {
 
 struct Downloader::Core {
-    Core(Downloader& downloader, TaskQueue& queue, long maxParallel)
+    Core(Downloader& downloader, TaskQueue* queue, long maxParallel)
         : owner(&downloader), results(queue), worker(maxParallel) {}
     Downloader* owner;
-    TaskQueue& results;
+    TaskQueue* results; // nullptr: the engine's main queue when a task is created
     net::TransferWorker worker;
 };
 
@@ -240,9 +240,14 @@ int removeStalePartialDownloads(const std::string& folder) {
     return removed;
 }
 
+Downloader::Downloader(const DownloaderOptions& options) : options_(options) {
+    initNetworking();
+    core_ = std::make_shared<Core>(*this, nullptr, options.maxParallel);
+}
+
 Downloader::Downloader(const DownloaderOptions& options, TaskQueue& results) : options_(options) {
     initNetworking();
-    core_ = std::make_shared<Core>(*this, results, options.maxParallel);
+    core_ = std::make_shared<Core>(*this, &results, options.maxParallel);
 }
 
 Downloader::~Downloader() {
@@ -255,8 +260,9 @@ Downloader::~Downloader() {
 void Downloader::createDownloadFileTask(const std::string& url, const std::string& storagePath,
                                         const std::string& identifier) {
     trace::emit("download", {{"url", url}, {"path", storagePath}});
-    auto job = std::make_unique<DownloadJob>(DownloadTask{identifier, url, storagePath},
-                                             core_->results, core_);
+    auto job =
+        std::make_unique<DownloadJob>(DownloadTask{identifier, url, storagePath},
+                                      core_->results ? *core_->results : mainTaskQueue(), core_);
     DownloadError error;
     if (!job->setUp(options_, error)) {
         job->complete(false, std::move(error));

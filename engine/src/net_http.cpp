@@ -1,6 +1,7 @@
 #include "engine/log.h"
 #include "engine/net.h"
 #include "engine/trace.h"
+#include "engine_parts.h"
 #include "net_transfer.h"
 
 #include <utility>
@@ -96,10 +97,10 @@ private:
 } // namespace
 
 HttpClient& HttpClient::shared() {
-    // A function-local static is destroyed at exit, which stops the worker before libcurl's
-    // and OpenSSL's own exit handlers run.
-    static HttpClient client;
-    return client;
+    auto& client = parts().http;
+    if (!client)
+        client = std::make_unique<HttpClient>();
+    return *client;
 }
 
 HttpClient::HttpClient(TaskQueue& results) {

@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/net.h"
+#include "engine_parts.h"
 
 #include <atomic>
 #include <cassert>
@@ -11,42 +12,34 @@ namespace hd {
 
 namespace {
 
-std::atomic<int> g_inFlight{0};
-std::once_flag g_curlOnce;
-
-// Every live worker, so that a shutdown can reach them all. Never destroyed: workers owned
-// by objects that live to the end of the process deregister during static destruction.
-struct WorkerRegistry {
-    std::mutex mutex;
-    std::vector<net::TransferWorker*> workers;
-    bool shutDown = false;
-};
-
-WorkerRegistry& registry() {
-    static auto* workers = new WorkerRegistry;
-    return *workers;
+NetState& registry() {
+    return parts().net;
 }
 
 } // namespace
 
 void initNetworking() {
-    std::call_once(g_curlOnce, [] {
-        CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-        if (code != CURLE_OK)
-            HD_LOGE("net", "libcurl did not start: %s", curl_easy_strerror(code));
-    });
+    // libcurl counts its initialisations; it is thread-safe in the versions this builds on.
+    static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (code != CURLE_OK)
+        HD_LOGE("net", "libcurl did not start: %s", curl_easy_strerror(code));
 }
 
 int transfersInFlight() {
-    return g_inFlight.load();
+    return registry().inFlight.load();
 }
 
 void shutdownNetworking() {
     auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.shutDown = true;
-    for (net::TransferWorker* worker : r.workers)
-        worker->stop();
+    std::vector<net::TransferWorker*> workers;
+    {
+        std::lock_guard lock(r.mutex);
+        r.shutDown = true;
+        workers.swap(r.workers);
+    }
+    // A stopped worker is no longer registered; it registers again if it is used again.
+    for (net::TransferWorker* worker : workers)
+        worker->release();
 }
 
 void restartNetworking() {
@@ -57,11 +50,11 @@ void restartNetworking() {
 
 namespace net {
 
-InFlight::InFlight() {
-    ++g_inFlight;
+InFlight::InFlight() : count_(&registry().inFlight) {
+    ++*count_;
 }
 InFlight::~InFlight() {
-    --g_inFlight;
+    --*count_;
 }
 
 TransferJob::TransferJob() {
@@ -100,7 +93,7 @@ bool TransferJob::configure(const std::string& url, const TransferLimits& limits
     set(CURLOPT_CONNECTTIMEOUT_MS, ms(limits.connectTimeoutSeconds));
     set(CURLOPT_TIMEOUT_MS, ms(limits.timeoutSeconds));
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    set(CURLOPT_USERAGENT, "HelpingDay/1");
+    set(CURLOPT_USERAGENT, parts().def.userAgent.c_str());
     if (code != CURLE_OK) {
         why = std::string("libcurl refused a setting: ") + curl_easy_strerror(code);
         return false;
@@ -125,20 +118,22 @@ TransferWorker::TransferWorker(long maxParallel) {
     multi_ = curl_multi_init();
     if (multi_ && maxParallel > 0)
         curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, maxParallel);
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.workers.push_back(this);
 }
 
 TransferWorker::~TransferWorker() {
-    {
-        auto& r = registry();
-        std::lock_guard lock(r.mutex);
-        std::erase(r.workers, this);
+    // A worker still registered belongs to a live engine; a shutdown has let go of the others.
+    if (registeredIn_) {
+        std::lock_guard lock(registeredIn_->mutex);
+        std::erase(registeredIn_->workers, this);
     }
     stop();
     if (multi_)
         curl_multi_cleanup(multi_);
+}
+
+void TransferWorker::release() {
+    registeredIn_ = nullptr;
+    stop();
 }
 
 void TransferWorker::stop() {
@@ -166,6 +161,12 @@ void TransferWorker::submit(std::unique_ptr<TransferJob> job) {
         if (r.shutDown) {
             HD_LOGI("net", "networking is shut down; a new transfer is dropped");
             return;
+        }
+        // An object that outlives an engine (the game's process-wide ones) may use its worker
+        // again under the next.
+        if (registeredIn_ != &r) {
+            r.workers.push_back(this);
+            registeredIn_ = &r;
         }
     }
     if (!multi_) {

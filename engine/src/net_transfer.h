@@ -4,11 +4,16 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace hd {
+struct NetState;
+}
 
 namespace hd::net {
 
@@ -20,6 +25,9 @@ public:
     ~InFlight();
     InFlight(const InFlight&) = delete;
     InFlight& operator=(const InFlight&) = delete;
+
+private:
+    std::atomic<int>* count_;
 };
 
 struct TransferLimits {
@@ -68,10 +76,13 @@ public:
     // Abandons every job (without calling finished) and joins the thread; a later submit
     // starts a new one.
     void stop();
+    // Stops and forgets the engine it was registered with (that engine shuts networking down).
+    void release();
 
 private:
     void run();
 
+    NetState* registeredIn_ = nullptr;
     CURLM* multi_ = nullptr;
     std::mutex mutex_;
     std::vector<std::unique_ptr<TransferJob>> incoming_;

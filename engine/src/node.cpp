@@ -12,12 +12,11 @@
 namespace hd {
 namespace {
 
-long g_arrival = 0;
 constexpr int kScheduleTag = -1000;
 
 } // namespace
 
-Node::Node() : arrival_(++g_arrival), token_(std::make_shared<int>(0)) {}
+Node::Node() : arrival_(Director::instance().nextArrival()), token_(std::make_shared<int>(0)) {}
 
 Node::~Node() {
     // Listeners bound to this node must never fire once it is gone.
@@ -30,7 +29,7 @@ Node* Node::addChild(std::unique_ptr<Node> child, int z) {
     Node* raw = child.get();
     raw->parent_ = this;
     raw->z_ = z;
-    raw->arrival_ = ++g_arrival;
+    raw->arrival_ = Director::instance().nextArrival();
     children_.push_back(std::move(child));
     if (running_)
         raw->setRunningRecursive(true);
@@ -250,12 +249,12 @@ void Node::visit(RenderQueue& queue, const Affine& parentWorld) {
 
 Layer::Layer() {
     setAnchorPoint({0, 0});
-    setContentSize({960, 640});
+    setContentSize(Director::instance().visibleSize());
 }
 
 Scene::Scene() {
     setAnchorPoint({0, 0});
-    setContentSize({960, 640});
+    setContentSize(Director::instance().visibleSize());
 }
 
 } // namespace hd

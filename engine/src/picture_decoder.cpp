@@ -2,6 +2,7 @@
 
 #include "background_work.h"
 #include "engine/tasks.h"
+#include "engine_parts.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace hd {
@@ -33,9 +33,9 @@ int bigEndian16(const unsigned char* p) {
     return (p[0] << 8) | p[1];
 }
 
-// Reads `n` bytes at an offset of an open file.
-bool readAt(int fd, long long offset, unsigned char* out, std::size_t n) {
-    return ::pread(fd, out, n, static_cast<off_t>(offset)) == static_cast<ssize_t>(n);
+// Reads `n` bytes at an offset of an open stream.
+bool readAt(SDL_RWops* in, long long offset, unsigned char* out, std::size_t n) {
+    return SDL_RWseek(in, offset, RW_SEEK_SET) == offset && SDL_RWread(in, out, 1, n) == n;
 }
 
 std::optional<PictureSize> checked(uint32_t width, uint32_t height) {
@@ -57,7 +57,7 @@ std::optional<PictureSize> pngSize(const unsigned char* start) {
 
 // The markers after the start-of-image marker, up to the first start-of-frame, which holds
 // the size.
-std::optional<PictureSize> jpegSize(int fd) {
+std::optional<PictureSize> jpegSize(SDL_RWops* fd) {
     long long at = 2;
     for (int markers = 0; markers < 1000; ++markers) {
         unsigned char marker[2];
@@ -92,151 +92,129 @@ std::optional<PictureSize> jpegSize(int fd) {
 
 } // namespace
 
-// One lock guards the queue and the state of every decode; it is only held for bookkeeping,
-// never while decoding.
-class DecodePool {
-public:
-    static DecodePool& instance() {
-        static DecodePool pool;
-        return pool;
-    }
+DecodePool::DecodePool(TaskQueue& results) : results_(results) {}
 
-    ~DecodePool() {
-        finish();
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        work_.notify_all();
-        for (auto& t : threads_)
-            t.join();
-    }
-
-    void request(const std::shared_ptr<PictureDecode>& decode, std::function<void()> done) {
-        {
-            std::lock_guard lock(mutex_);
-            if (decode->state_ != PictureDecode::State::Idle)
-                return;
-            decode->state_ = PictureDecode::State::Queued;
-            decode->done_ = std::move(done);
-            queue_.push_back(decode);
-            startThreads();
-        }
-        work_.notify_one();
-    }
-
-    bool ready(const PictureDecode& decode) {
+DecodePool::~DecodePool() {
+    finish();
+    {
         std::lock_guard lock(mutex_);
-        return decode.state_ == PictureDecode::State::Done;
+        stopping_ = true;
     }
+    work_.notify_all();
+    for (auto& t : threads_)
+        t.join();
+}
 
-    SDL_Surface* take(PictureDecode& decode) {
-        std::unique_lock lock(mutex_);
-        if (decode.state_ == PictureDecode::State::Idle ||
-            decode.state_ == PictureDecode::State::Queued) {
-            // Nobody has started: decoding here is quicker than waiting for a free worker.
-            decode.state_ = PictureDecode::State::Running;
-            decode.done_ = nullptr;
-            lock.unlock();
-            SDL_Surface* surface = decodePicture(decode.path_, decode.whyNot_);
-            lock.lock();
-            decode.state_ = PictureDecode::State::Done;
-            return surface;
-        }
-        if (decode.state_ == PictureDecode::State::Running)
-            runAtNormalPriority(decode.worker_);
-        finished_.wait(lock, [&] { return decode.state_ == PictureDecode::State::Done; });
-        return std::exchange(decode.result_, nullptr);
-    }
-
-    void finish() {
-        std::unique_lock lock(mutex_);
-        for (auto& weak : queue_)
-            if (auto decode = weak.lock();
-                decode && decode->state_ == PictureDecode::State::Queued) {
-                decode->state_ = PictureDecode::State::Idle;
-                decode->done_ = nullptr;
-            }
-        queue_.clear();
-        finished_.wait(lock, [&] { return running_ == 0; });
-    }
-
-private:
-    DecodePool() {
-        // Workers post to the main task queue, so it must outlive them at exit.
-        (void)mainTaskQueue();
-    }
-
-    void startThreads() {
-        if (!threads_.empty())
+void DecodePool::request(const std::shared_ptr<PictureDecode>& decode, std::function<void()> done) {
+    {
+        std::lock_guard lock(mutex_);
+        if (decode->state_ != PictureDecode::State::Idle)
             return;
-        // One core stays with the main thread, which also decodes when it has to wait.
-        unsigned count = std::clamp(usableCores() - 1, 1u, 4u);
-        for (unsigned i = 0; i < count; ++i)
-            threads_.emplace_back([this] { run(); });
+        decode->state_ = PictureDecode::State::Queued;
+        decode->done_ = std::move(done);
+        queue_.push_back(decode);
+        startThreads();
     }
+    work_.notify_one();
+}
 
-    void run() {
-        const long self = currentThreadId();
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (stopping_)
-                return;
-            std::shared_ptr<PictureDecode> decode = queue_.front().lock();
-            queue_.pop_front();
-            // A picture dropped while queued, or taken by the main thread, needs nothing.
-            if (!decode || decode->state_ != PictureDecode::State::Queued)
-                continue;
-            decode->state_ = PictureDecode::State::Running;
-            decode->worker_ = self;
-            ++running_;
-            std::string whyNot;
-            lock.unlock();
-            // Frames come first: while a frame is drawn and presented, a decode waits. With few
-            // cores even a lowered thread would take a share of the core the renderer needs.
-            workOnlyWhenIdle();
-            SDL_Surface* surface = decodePicture(decode->path_, whyNot);
-            lock.lock();
-            decode->result_ = surface;
-            decode->whyNot_ = std::move(whyNot);
-            decode->state_ = PictureDecode::State::Done;
-            --running_;
-            std::function<void()> done = std::move(decode->done_);
+bool DecodePool::ready(const PictureDecode& decode) {
+    std::lock_guard lock(mutex_);
+    return decode.state_ == PictureDecode::State::Done;
+}
+
+SDL_Surface* DecodePool::take(PictureDecode& decode) {
+    std::unique_lock lock(mutex_);
+    if (decode.state_ == PictureDecode::State::Idle ||
+        decode.state_ == PictureDecode::State::Queued) {
+        // Nobody has started: decoding here is quicker than waiting for a free worker.
+        decode.state_ = PictureDecode::State::Running;
+        decode.done_ = nullptr;
+        lock.unlock();
+        SDL_Surface* surface = decodePicture(*decode.source_, decode.path_, decode.whyNot_);
+        lock.lock();
+        decode.state_ = PictureDecode::State::Done;
+        return surface;
+    }
+    if (decode.state_ == PictureDecode::State::Running)
+        runAtNormalPriority(decode.worker_);
+    finished_.wait(lock, [&] { return decode.state_ == PictureDecode::State::Done; });
+    return std::exchange(decode.result_, nullptr);
+}
+
+void DecodePool::finish() {
+    std::unique_lock lock(mutex_);
+    for (auto& weak : queue_)
+        if (auto decode = weak.lock(); decode && decode->state_ == PictureDecode::State::Queued) {
+            decode->state_ = PictureDecode::State::Idle;
             decode->done_ = nullptr;
-            finished_.notify_all();
-            if (done) {
-                lock.unlock();
-                mainTaskQueue().post(std::move(done));
-                decode.reset();
-                lock.lock();
-            }
+        }
+    queue_.clear();
+    finished_.wait(lock, [&] { return running_ == 0; });
+}
+
+void DecodePool::startThreads() {
+    if (!threads_.empty())
+        return;
+    // One core stays with the main thread, which also decodes when it has to wait.
+    unsigned count = std::clamp(usableCores() - 1, 1u, 4u);
+    for (unsigned i = 0; i < count; ++i)
+        threads_.emplace_back([this] { run(); });
+}
+
+void DecodePool::run() {
+    const long self = currentThreadId();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_)
+            return;
+        std::shared_ptr<PictureDecode> decode = queue_.front().lock();
+        queue_.pop_front();
+        // A picture dropped while queued, or taken by the main thread, needs nothing.
+        if (!decode || decode->state_ != PictureDecode::State::Queued)
+            continue;
+        decode->state_ = PictureDecode::State::Running;
+        decode->worker_ = self;
+        ++running_;
+        std::string whyNot;
+        lock.unlock();
+        // Frames come first: while a frame is drawn and presented, a decode waits. With few
+        // cores even a lowered thread would take a share of the core the renderer needs.
+        workOnlyWhenIdle();
+        SDL_Surface* surface = decodePicture(*decode->source_, decode->path_, whyNot);
+        lock.lock();
+        decode->result_ = surface;
+        decode->whyNot_ = std::move(whyNot);
+        decode->state_ = PictureDecode::State::Done;
+        --running_;
+        std::function<void()> done = std::move(decode->done_);
+        decode->done_ = nullptr;
+        finished_.notify_all();
+        if (done) {
+            lock.unlock();
+            results_.post(std::move(done));
+            decode.reset();
+            lock.lock();
         }
     }
+}
 
-    std::mutex mutex_;
-    std::condition_variable work_, finished_;
-    std::deque<std::weak_ptr<PictureDecode>> queue_;
-    std::vector<std::thread> threads_;
-    int running_ = 0;
-    bool stopping_ = false;
-};
-
-PictureFile::PictureFile(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), stamp_(fileStamp(fd_)) {}
+PictureFile::PictureFile(const AssetSource& source, const std::string& path)
+    : in_(source.probe(path, stamp_)) {}
 
 PictureFile::~PictureFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (in_)
+        SDL_RWclose(in_);
 }
 
 std::optional<PictureSize> PictureFile::size() {
     // As much as a PNG header takes; a JPEG's size lies further on.
     unsigned char start[24];
-    ssize_t got = fd_ < 0 ? -1 : ::pread(fd_, start, sizeof start, 0);
+    std::size_t got = in_ ? SDL_RWread(in_, start, 1, sizeof start) : 0;
     if (got >= 2 && start[0] == 0xff && start[1] == 0xd8)
-        return jpegSize(fd_);
-    if (got != static_cast<ssize_t>(sizeof start))
+        return jpegSize(in_);
+    if (got != sizeof start)
         return std::nullopt;
     // The decoder reads a PNG to its end chunk; one cut short would only fail there, so it is
     // left to a decode at once, which says why.
@@ -244,14 +222,23 @@ std::optional<PictureSize> PictureFile::size() {
                                                'N', 'D', 0xae, 0x42, 0x60, 0x82};
     unsigned char end[sizeof kEnd];
     if (stamp_.size < 8 + 25 + 12 ||
-        !readAt(fd_, stamp_.size - static_cast<long long>(sizeof end), end, sizeof end) ||
+        !readAt(in_, stamp_.size - static_cast<long long>(sizeof end), end, sizeof end) ||
         !std::equal(end, end + sizeof end, kEnd))
         return std::nullopt;
     return pngSize(start);
 }
 
-SDL_Surface* decodePicture(const std::string& path, std::string& whyNot) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+SDL_Surface* decodePicture(const AssetSource& source, const std::string& path,
+                           std::string& whyNot) {
+    SDL_RWops* in = source.open(path);
+    if (!in) {
+        whyNot = "cannot open " + path;
+        return nullptr;
+    }
+    // The name's extension tells the decoder the type, as it does for a file loaded by name.
+    std::size_t dot = path.rfind('.');
+    std::string type = dot == std::string::npos ? "" : path.substr(dot + 1);
+    SDL_Surface* loaded = IMG_LoadTyped_RW(in, 1, type.c_str());
     if (!loaded) {
         // SDL keeps its last error per thread, so this is this decode's.
         whyNot = SDL_GetError();
@@ -275,48 +262,45 @@ PictureDecode::~PictureDecode() {
 
 void PictureDecode::request(const std::shared_ptr<PictureDecode>& decode,
                             std::function<void()> done) {
-    DecodePool::instance().request(decode, std::move(done));
+    parts().decoder.request(decode, std::move(done));
 }
 
 bool PictureDecode::ready() const {
-    return DecodePool::instance().ready(*this);
+    return parts().decoder.ready(*this);
 }
 
 SDL_Surface* PictureDecode::take() {
-    return DecodePool::instance().take(*this);
+    return parts().decoder.take(*this);
 }
 
 void finishPictureDecodes() {
-    DecodePool::instance().finish();
+    parts().decoder.finish();
 }
 
-namespace {
-SDL_Renderer* g_uploadRenderer = nullptr;
-std::map<SDL_Renderer*, std::uint64_t> g_renderers;
-std::uint64_t g_lastGeneration = 0;
-} // namespace
-
 void rendererCreated(SDL_Renderer* renderer) {
-    g_renderers[renderer] = ++g_lastGeneration;
+    PictureState& s = parts().pictureState;
+    s.renderers[renderer] = ++s.lastGeneration;
 }
 
 void rendererDestroyed(SDL_Renderer* renderer) {
-    g_renderers.erase(renderer);
-    if (g_uploadRenderer == renderer)
-        g_uploadRenderer = nullptr;
+    PictureState& s = parts().pictureState;
+    s.renderers.erase(renderer);
+    if (s.uploadRenderer == renderer)
+        s.uploadRenderer = nullptr;
 }
 
 std::uint64_t rendererGeneration(SDL_Renderer* renderer) {
-    auto it = g_renderers.find(renderer);
-    return it == g_renderers.end() ? 0 : it->second;
+    const PictureState& s = parts().pictureState;
+    auto it = s.renderers.find(renderer);
+    return it == s.renderers.end() ? 0 : it->second;
 }
 
 void setPictureUploadRenderer(SDL_Renderer* renderer) {
-    g_uploadRenderer = renderer;
+    parts().pictureState.uploadRenderer = renderer;
 }
 
 SDL_Renderer* pictureUploadRenderer() {
-    return g_uploadRenderer;
+    return parts().pictureState.uploadRenderer;
 }
 
 } // namespace hd

@@ -5,17 +5,25 @@
 
 #include "file_stamp.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Renderer;
+struct SDL_RWops;
 
 namespace hd {
+
+class TaskQueue;
 
 struct PictureSize {
     int width = 0, height = 0;
@@ -24,32 +32,33 @@ struct PictureSize {
 // A picture file opened once for its stamp and its header.
 class PictureFile {
 public:
-    explicit PictureFile(const std::string& path);
+    PictureFile(const AssetSource& source, const std::string& path);
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return in_ != nullptr; }
     FileStamp stamp() const { return stamp_; }
     // The size a PNG or JPEG header gives, read without decoding; nothing for any other file,
     // a header that cannot be read or a PNG cut short (one that does not end in its end chunk).
     std::optional<PictureSize> size();
 
 private:
-    int fd_;
-    FileStamp stamp_;
+    FileStamp stamp_; // filled as in_ opens
+    SDL_RWops* in_;
 };
 
 // Decodes a picture file. Pictures of 32 bits with alpha stay as the decoder gives them
 // (every renderer takes those); anything else becomes ARGB8888. nullptr on failure, with the
 // decoder's reason in `whyNot`.
-SDL_Surface* decodePicture(const std::string& path, std::string& whyNot);
+SDL_Surface* decodePicture(const AssetSource& source, const std::string& path, std::string& whyNot);
 
 // The pixels of one picture, decoded at most once, by whichever thread gets to it first.
 // Every member is for the main thread; the workers reach the state only under the
 // decoder's lock.
 class PictureDecode {
 public:
-    explicit PictureDecode(std::string path) : path_(std::move(path)) {}
+    PictureDecode(std::shared_ptr<const AssetSource> source, std::string path)
+        : source_(std::move(source)), path_(std::move(path)) {}
     ~PictureDecode();
     PictureDecode(const PictureDecode&) = delete;
     PictureDecode& operator=(const PictureDecode&) = delete;
@@ -70,12 +79,41 @@ private:
     friend class DecodePool;
     enum class State { Idle, Queued, Running, Done };
 
+    std::shared_ptr<const AssetSource> source_;
     std::string path_;
     State state_ = State::Idle;
     SDL_Surface* result_ = nullptr;
     std::string whyNot_;
     std::function<void()> done_;
     long worker_ = 0; // the thread decoding it, while Running on a worker
+};
+
+// The worker threads. One lock guards the queue and the state of every decode; it is only
+// held for bookkeeping, never while decoding. Finished decodes are posted to `results`.
+class DecodePool {
+public:
+    explicit DecodePool(TaskQueue& results);
+    ~DecodePool();
+    DecodePool(const DecodePool&) = delete;
+    DecodePool& operator=(const DecodePool&) = delete;
+
+    void request(const std::shared_ptr<PictureDecode>& decode, std::function<void()> done);
+    bool ready(const PictureDecode& decode);
+    SDL_Surface* take(PictureDecode& decode);
+    // Drops the queued decodes and waits for those under way.
+    void finish();
+
+private:
+    void startThreads();
+    void run();
+
+    TaskQueue& results_;
+    std::mutex mutex_;
+    std::condition_variable work_, finished_;
+    std::deque<std::weak_ptr<PictureDecode>> queue_;
+    std::vector<std::thread> threads_;
+    int running_ = 0;
+    bool stopping_ = false;
 };
 
 // Waits for the decodes under way and drops the queued ones (which a later take() decodes

@@ -1,5 +1,6 @@
 #include "engine/render.h"
 
+#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/textures.h"
 #include "picture_decoder.h"
@@ -53,7 +54,7 @@ namespace {
 
 // Whether the machine has a graphics device that OpenGL could draw with. Without one, OpenGL is
 // a rasteriser in software that is slower than SDL's own drawing in every frame (about 6 against
-// 2 ms for a settled frame at 960 x 640) and takes some 60 ms longer to start.
+// 2 ms for a settled frame of the game's window) and takes some 60 ms longer to start.
 bool hasGraphicsDevice() {
 #if defined(__linux__) && !defined(__ANDROID__)
     std::error_code ec;
@@ -122,8 +123,9 @@ public:
         int w = width_, h = height_;
         if (!surface_)
             SDL_GetRendererOutputSize(renderer_, &w, &h);
-        // Exact fit: each design axis stretched over the output on its own.
-        float sx = w / 960.0f, sy = h / 640.0f;
+        // Exact fit: each axis of the view's design area stretched over the output on its own.
+        Size design = Director::instance().visibleSize();
+        float sx = w / design.width, sy = h / design.height;
         // Pictures decoded since the last frame go to a window's renderer before it draws (for
         // at most 2 ms a frame), so the frame that first shows one does not pay for its copy.
         if (!surface_)

@@ -4,6 +4,7 @@
 #include "engine/input.h"
 #include "engine/textures.h"
 #include "engine/trace.h"
+#include "engine_parts.h"
 
 #include <charconv>
 #include <cmath>
@@ -267,15 +268,12 @@ void ScriptRecorder::finish(long frames) {
     file_ = nullptr;
 }
 
-namespace {
-std::function<bool()> g_busyProbe;
-} // namespace
-
 void setBusyProbe(std::function<bool()> probe) {
-    g_busyProbe = std::move(probe);
+    parts().run.busyProbe = std::move(probe);
 }
 bool isBusy() {
-    return g_busyProbe && g_busyProbe();
+    auto& probe = parts().run.busyProbe;
+    return probe && probe();
 }
 
 static Node* findNamed(const std::string& name) {

@@ -3,6 +3,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "engine_parts.h"
 
 #include <sqlite3.h>
 
@@ -21,8 +22,7 @@ namespace hd {
 
 namespace {
 
-const char* kTag = "store";
-const char* kFileName = "helping-day.db";
+const char* const kTag = "store";
 // After a failed commit the writer rests before it tries again, longer each time.
 constexpr std::chrono::milliseconds kFirstRetry{50};
 constexpr std::chrono::milliseconds kLongestRetry{1000};
@@ -568,43 +568,48 @@ bool KeyValueStore::remove(const std::string& key) {
 
 namespace {
 
-KeyValueStore g_store;
-std::string g_storePath;
-bool g_storeOpened = false;
+StoreState& shared() {
+    return parts().store;
+}
 
 } // namespace
 
 KeyValueStore& defaultStore() {
-    if (!g_storeOpened) {
-        g_storeOpened = true;
-        g_store.open(defaultStorePath());
+    StoreState& s = shared();
+    if (!s.opened) {
+        s.opened = true;
+        s.store.open(defaultStorePath());
     }
-    return g_store;
+    return s.store;
 }
 
 void setDefaultStorePath(const std::string& path) {
-    g_store.close();
-    g_storeOpened = false;
-    g_storePath = path;
+    StoreState& s = shared();
+    s.store.close();
+    s.opened = false;
+    s.path = path;
 }
 
 std::string defaultStorePath() {
-    return g_storePath.empty() ? files::writablePath() + kFileName : g_storePath;
+    const StoreState& s = shared();
+    return s.path.empty() ? files::writablePath() + parts().def.storeFile : s.path;
 }
 
 bool flushDefaultStore(double seconds) {
-    if (!g_storeOpened)
+    StoreState& s = shared();
+    if (!s.opened)
         return true;
-    bool written = g_store.flush(seconds);
+    bool written = s.store.flush(seconds);
     if (!written)
-        HD_LOGW(kTag, "%zu writes are still on their way to the store %s", g_store.unwrittenCount(),
-                g_store.path().c_str());
+        HD_LOGW(kTag, "%zu writes are still on their way to the store %s", s.store.unwrittenCount(),
+                s.store.path().c_str());
     return written;
 }
 
 void closeDefaultStore() {
-    g_store.close();
-    g_storeOpened = false;
+    StoreState& s = shared();
+    s.store.close();
+    s.opened = false;
 }
 
 } // namespace hd

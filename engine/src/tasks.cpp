@@ -1,5 +1,7 @@
 #include "engine/tasks.h"
 
+#include "engine/engine.h"
+
 #include <utility>
 
 namespace hd {
@@ -27,8 +29,7 @@ std::size_t TaskQueue::pending() const {
 }
 
 TaskQueue& mainTaskQueue() {
-    static TaskQueue queue;
-    return queue;
+    return Engine::current().tasks();
 }
 
 } // namespace hd

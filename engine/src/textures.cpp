@@ -4,12 +4,12 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/tasks.h"
+#include "engine_parts.h"
 #include "picture_decoder.h"
 
 #include <SDL.h>
 
 #include <chrono>
-#include <deque>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -26,13 +26,22 @@ Texture::Texture(SDL_Surface* surface, std::string path)
 }
 
 Texture::Texture(std::string path, int width, int height)
-    : decode_(std::make_shared<PictureDecode>(path)), path_(std::move(path)), width_(width),
-      height_(height) {}
+    : decode_(std::make_shared<PictureDecode>(files::sharedAssetSource(), path)),
+      path_(std::move(path)), width_(width), height_(height) {}
 
 Texture::~Texture() {
     dropGpuCopy();
     if (surface_)
         SDL_FreeSurface(surface_);
+}
+
+void Texture::dropPixels() {
+    if (!surface_ || !decode_ || !gpu_)
+        return;
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    failed_ = false;
+    decode_ = std::make_shared<PictureDecode>(files::sharedAssetSource(), path_);
 }
 
 void Texture::takePixels(SDL_Surface* surface) const {
@@ -66,27 +75,19 @@ void Texture::prefetch() const {
     PictureDecode::request(decode_, [weak = weak_from_this()] { arrived(weak); });
 }
 
-namespace {
-// Pictures whose pixels have arrived, waiting for their copy on the window's renderer.
-std::deque<std::weak_ptr<const Texture>>& arrivedPictures() {
-    static std::deque<std::weak_ptr<const Texture>> pictures;
-    return pictures;
-}
-} // namespace
-
 void Texture::arrived(const std::weak_ptr<const Texture>& weak) {
     auto self = weak.lock();
     if (!self)
         return;
     self->takeFinishedPixels();
     if (pictureUploadRenderer())
-        arrivedPictures().push_back(weak);
+        parts().pictureState.arrived.push_back(weak);
 }
 
 void Texture::uploadArrived(SDL_Renderer* renderer, double budgetMs) {
     // A scene's pictures often arrive together; copying them all in one frame would make that
     // frame long, so each frame copies for so long and leaves the rest to the next.
-    auto& pictures = arrivedPictures();
+    auto& pictures = parts().pictureState.arrived;
     auto start = std::chrono::steady_clock::now();
     while (!pictures.empty() &&
            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
@@ -120,29 +121,17 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) const {
 
 namespace {
 
-struct LivePicture {
-    std::weak_ptr<Texture> texture;
-    FileStamp stamp;
-};
-
 // Every picture loaded and still alive, by file path, whichever cache entry (if any) holds it.
 std::map<std::string, LivePicture>& livePictures() {
-    static std::map<std::string, LivePicture> live;
-    return live;
+    return parts().pictureState.live;
 }
 
 // Where picture names were found, for as long as the asset root, the overlay and the search
 // folders stay as they are. Every scene build empties the cache and asks for its pictures again; each
 // lookup would otherwise try the root and the folders before it anew. Only names found are
 // kept, so a picture added later is found too.
-struct PictureLookups {
-    std::string root, overlay;
-    std::vector<std::string> folders;
-    std::unordered_map<std::string, std::string> paths;
-};
-
 PictureLookups& pictureLookups() {
-    static PictureLookups lookups;
+    PictureLookups& lookups = parts().pictureState.lookups;
     if (lookups.root != files::assetRoot() || lookups.overlay != files::overlay() ||
         lookups.folders != files::searchPaths()) {
         lookups.root = files::assetRoot();
@@ -173,7 +162,7 @@ void forgetPicture(const std::string& name) {
 
 // The picture in a file; nullptr with the decoder's reason in `whyNot` if it is not one.
 TexturePtr loadPicture(const std::string& path, std::string& whyNot) {
-    PictureFile file(path);
+    PictureFile file(files::assetSource(), path);
     FileStamp stamp = file.stamp();
     auto& live = livePictures();
     if (auto it = live.find(path); it != live.end()) {
@@ -184,7 +173,7 @@ TexturePtr loadPicture(const std::string& path, std::string& whyNot) {
     TexturePtr texture;
     if (auto size = file.size()) {
         texture = std::make_shared<Texture>(path, size->width, size->height);
-    } else if (SDL_Surface* pixels = decodePicture(path, whyNot)) {
+    } else if (SDL_Surface* pixels = decodePicture(files::assetSource(), path, whyNot)) {
         // A format whose size only a full decode tells: decoded here and now.
         texture = std::make_shared<Texture>(pixels, path);
     } else {
@@ -244,8 +233,15 @@ void TextureCache::removeAll() {
 }
 
 TextureCache& textureCache() {
-    static TextureCache cache;
-    return cache;
+    return Engine::current().pictures();
+}
+
+void dropDecodedPictures() {
+    textureCache().removeAll();
+    parts().layouts.kept.clear();
+    for (auto& [path, live] : livePictures())
+        if (auto texture = live.texture.lock())
+            texture->dropPixels();
 }
 
 std::unique_ptr<Sprite> Sprite::create(const SpriteDef& def) {

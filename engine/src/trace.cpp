@@ -1,5 +1,7 @@
 #include "engine/trace.h"
 
+#include "engine_parts.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,33 +9,31 @@
 namespace hd::trace {
 namespace {
 
-FILE* g_file = nullptr;
-double g_time = 0;
-long g_frame = 0;
-// Why a line could not be written, from the first failure on; empty while all is well.
-std::string g_error;
+TraceState& state() {
+    return parts().trace;
+}
 
 void noteFailure() {
-    if (g_error.empty())
-        g_error = std::strerror(errno);
+    if (state().error.empty())
+        state().error = std::strerror(errno);
 }
 
 } // namespace
 
 bool open(const std::string& path) {
     close();
-    g_file = std::fopen(path.c_str(), "w");
-    return g_file != nullptr;
+    state().file = std::fopen(path.c_str(), "w");
+    return state().file != nullptr;
 }
 
 bool close(std::string& why) {
-    if (g_file) {
-        if (std::fclose(g_file) != 0)
+    if (state().file) {
+        if (std::fclose(state().file) != 0)
             noteFailure();
-        g_file = nullptr;
+        state().file = nullptr;
     }
-    why = g_error;
-    g_error.clear();
+    why = state().error;
+    state().error.clear();
     return why.empty();
 }
 
@@ -43,24 +43,24 @@ void close() {
 }
 
 bool active() {
-    return g_file != nullptr;
+    return state().file != nullptr;
 }
 
 void setClock(double seconds, long frame) {
-    g_time = seconds;
-    g_frame = frame;
+    state().time = seconds;
+    state().frame = frame;
 }
 
 void emit(const char* type, nlohmann::json fields) {
-    if (!g_file)
+    if (!state().file)
         return;
-    nlohmann::json line = {{"t", g_time}, {"frame", g_frame}, {"type", type}};
+    nlohmann::json line = {{"t", state().time}, {"frame", state().frame}, {"type", type}};
     for (auto& [key, value] : fields.items())
         line[key] = value;
     // Replacement of invalid UTF-8 keeps a stray byte from a server from breaking the file.
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (std::fputs(text.c_str(), g_file) == EOF || std::fputc('\n', g_file) == EOF ||
-        std::fflush(g_file) == EOF)
+    if (std::fputs(text.c_str(), state().file) == EOF || std::fputc('\n', state().file) == EOF ||
+        std::fflush(state().file) == EOF)
         noteFailure();
 }
 

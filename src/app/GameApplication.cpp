@@ -18,6 +18,10 @@ namespace {
 // The process-wide owner slot: storing a new application destroys the former one.
 std::unique_ptr<GameApplication> g_application;
 
+// The design area, landscape, stretched to the whole screen.
+constexpr float kDesignWidth = 960, kDesignHeight = 640;
+constexpr float kFramesPerSecond = 30; // a frame interval of 1/30 s as a float: 0.033333335
+
 // Flags describing the promotion downloads and the exit popup, stale from any earlier run.
 constexpr const char* kLaunchFlags[] = {"downloadBigBanner", "downloadmoreapps", "dDone",
                                         "exitVisible"};
@@ -28,6 +32,20 @@ const std::vector<std::string>& GameApplication::searchFolders() {
     static const std::vector<std::string> folders = {"Armatures", "misc",     "scenes",
                                                      "sounds",    "starsPop", "promotion"};
     return folders;
+}
+
+hd::EngineDef GameApplication::engineDef() {
+    hd::EngineDef def;
+    def.designSize = {kDesignWidth, kDesignHeight};
+    def.framesPerSecond = kFramesPerSecond;
+    def.organisation = "org.helpingday";
+    def.application = "helping-day";
+    def.storeFile = "helping-day.db";
+    def.hostBridgeClass = "org/helpingday/game/HostBridge";
+    def.logTag = "HelpingDay";
+    def.userAgent = "HelpingDay/1";
+    def.searchFolders = searchFolders();
+    return def;
 }
 
 extern "C" void helpingDayNativeInit(void*) {
@@ -54,8 +72,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     if (!director.view())
         director.setView(std::make_unique<hd::View>("thisGame"));
     director.setDisplayStats(false);
-    director.setAnimationInterval(1.0f / 30);
-    director.view()->setDesignResolutionSize(960, 640, hd::ResolutionPolicy::ExactFit);
+    director.setAnimationInterval(1.0f / kFramesPerSecond);
+    director.view()->setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                             hd::ResolutionPolicy::ExactFit);
     for (const std::string& folder : searchFolders())
         hd::files::addSearchPath(folder);
     // A language's own lines and words lie in a tree of their own, looked in first.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/app.h"
+#include "engine/engine.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ public:
 
     // The asset search folders, in the order they are appended after the asset root.
     static const std::vector<std::string>& searchFolders();
+    // What the engine is told about the game: design size, frame rate, names and folders.
+    static hd::EngineDef engineDef();
 
     // Starts the game straight in a chain position (0 the main menu) after the launch steps.
     void setStartPosition(int position) { startPosition_ = position; }

@@ -6,6 +6,7 @@
 #include "promo/Promotion.h"
 
 #include "engine/app.h"
+#include "engine/engine.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +60,7 @@ void printHelp(const std::string& program) {
 } // namespace
 
 int main(int argc, char** argv) {
+    hd::Engine engine(GameApplication::engineDef());
     std::string program = argc > 0 ? fs::path(argv[0]).filename().string() : "helping-day";
     std::vector<std::string> args(argv + 1, argv + argc);
     // The game's own options; the rest belong to the engine's runner.

@@ -13,17 +13,17 @@ Root* Root::getInstance() {
 }
 
 Root::Root() {
-    auto answer = hd::jni::callStaticString(hd::jni::kHostBridgeClass, "getUniqueID");
+    auto answer = hd::jni::callStaticString(hd::jni::hostBridgeClass(), "getUniqueID");
     if (answer.status == hd::jni::CallStatus::Ok && !answer.isNull)
         uniqueId = answer.value;
 }
 
 void Root::loadAds(int kind) {
-    hd::jni::callStaticVoidInt(hd::jni::kHostBridgeClass, "loadAd", kind);
+    hd::jni::callStaticVoidInt(hd::jni::hostBridgeClass(), "loadAd", kind);
 }
 void Root::showAds(int kind) {
-    hd::jni::callStaticVoidInt(hd::jni::kHostBridgeClass, "showAd", kind);
+    hd::jni::callStaticVoidInt(hd::jni::hostBridgeClass(), "showAd", kind);
 }
 void Root::hideAds(int kind) {
-    hd::jni::callStaticVoidInt(hd::jni::kHostBridgeClass, "hideAd", kind);
+    hd::jni::callStaticVoidInt(hd::jni::hostBridgeClass(), "hideAd", kind);
 }

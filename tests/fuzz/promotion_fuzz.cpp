@@ -3,6 +3,7 @@
 // lives in a temporary folder.
 #include "promo/Promotion.h"
 
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/net.h"
@@ -16,6 +17,8 @@
 namespace {
 
 Promotion* setUp() {
+    // One engine for the whole run, as in the game.
+    static hd::Engine engine;
     hd::setLogToStderr(false);
     char pattern[] = "/tmp/hd-fuzz-XXXXXX";
     const char* dir = mkdtemp(pattern);

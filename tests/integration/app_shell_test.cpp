@@ -9,6 +9,7 @@
 #include "app/SceneSounds.h"
 
 #include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -61,13 +62,8 @@ protected:
         });
     }
     void TearDown() override {
-        director().reset();
-        hd::textureCache().removeAll();
-        hd::removeLogSink(sink);
-        hd::audio::setBackend(nullptr);
-        hd::setDefaultStorePath("");
-        hd::files::clearSearchPaths();
-        hd::setLogToStderr(true);
+        // The scenes go (and may still report a missing file) before the checks.
+        hdtest::endEngine();
         EXPECT_TRUE(missing.empty()) << missing.front();
     }
 

@@ -68,7 +68,6 @@ protected:
     }
     void TearDown() override {
         fs::remove_all(dir);
-        setLogToStderr(true);
     }
 
     // Installs handlers that record into results.

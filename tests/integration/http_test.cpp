@@ -61,7 +61,6 @@ std::string text(const std::vector<char>& body) {
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override { setLogToStderr(false); }
-    void TearDown() override { setLogToStderr(true); }
 
     TaskQueue queue;
     LocalHttpServer server;

@@ -7,6 +7,7 @@
 #include "app/ActivityScene.h"
 
 #include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 
 #include "engine/director.h"
 #include "engine/files.h"
@@ -54,7 +55,7 @@ public:
         args.ignoreUnrecognized = JNI_FALSE;
         JNIEnv* env = nullptr;
         ASSERT_EQ(JNI_CreateJavaVM(&javaVm(), reinterpret_cast<void**>(&env), &args), JNI_OK);
-        hd::jni::setJavaVM(javaVm());
+        hdtest::setTestJavaVM(javaVm(), "org/helpingday/game/HostBridge");
     }
 
 private:
@@ -70,18 +71,13 @@ protected:
         ASSERT_TRUE(hd::jni::available()) << "the engine was built without the JNI headers";
         hd::setLogToStderr(false);
         auto& director = hd::Director::instance();
-        director.reset();
         director.setView(std::make_unique<hd::View>("test"));
         director.view()->setDesignResolutionSize(960, 640, hd::ResolutionPolicy::ExactFit);
         director.setAnimationInterval(1.0 / 30);
         hdtest::useGameAssets();
         hd::setDefaultStorePath((data.path() / "helping-day.db").string());
     }
-    void TearDown() override {
-        hd::Director::instance().reset();
-        hd::setDefaultStorePath("");
-        hd::setLogToStderr(true);
-    }
+    void TearDown() override { hdtest::endEngine(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i)

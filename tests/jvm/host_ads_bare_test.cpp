@@ -25,7 +25,7 @@ class BareHostTest : public hdtest::GameVmTest {};
 
 TEST_F(BareHostTest, ScenesBuildAndPlayWithoutHostMethods) {
     // The class itself is reachable, so "not found" below means the methods, not the class path.
-    ASSERT_EQ(hd::jni::callStaticVoidInt(hd::jni::kHostBridgeClass, "present", 1),
+    ASSERT_EQ(hd::jni::callStaticVoidInt(hd::jni::hostBridgeClass(), "present", 1),
               hd::jni::CallStatus::Ok);
 
     auto tracePath = data.path() / "trace.jsonl";

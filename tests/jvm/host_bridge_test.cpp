@@ -6,6 +6,7 @@
 #include "engine/jni.h"
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "support/engine_fixture.h"
 #include "test_hosts.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,6 @@ namespace {
 using namespace hdtest::hosts;
 
 using jni::CallStatus;
-using jni::kHostBridgeClass;
 
 JavaVM* g_vm = nullptr;
 std::mutex g_outputMutex;
@@ -62,8 +62,8 @@ public:
         args.ignoreUnrecognized = JNI_FALSE;
         JNIEnv* env = nullptr;
         ASSERT_EQ(JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &args), JNI_OK);
-        // As the library-load hook would.
-        jni::setJavaVM(g_vm);
+        // Every test's engine is given the VM, as the game's engine is given the host's.
+        hdtest::setTestJavaVM(g_vm, kHostBridgeClass);
     }
 };
 

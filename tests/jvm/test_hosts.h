@@ -11,6 +11,9 @@
 
 namespace hdtest::hosts {
 
+// The host bridge class the tests load.
+inline constexpr const char* kHostBridgeClass = "org/helpingday/game/HostBridge";
+
 // This thread's environment in the process's Java VM.
 inline JNIEnv* currentJavaEnv() {
     JavaVM* vm = nullptr;
@@ -47,7 +50,7 @@ inline void installThrowingHost() {
 }
 
 inline void unregisterHost() {
-    callStatic(hd::jni::kHostBridgeClass, "register", "(Lorg/helpingday/game/HostBridge$Host;)V",
+    callStatic(kHostBridgeClass, "register", "(Lorg/helpingday/game/HostBridge$Host;)V",
                static_cast<jobject>(nullptr));
 }
 

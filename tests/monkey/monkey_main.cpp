@@ -12,6 +12,7 @@
 
 #include "engine/app.h"
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/scenario.h"
 
 #include <charconv>
@@ -135,6 +136,7 @@ bool number(const std::string& text, long& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    hd::Engine engine(GameApplication::engineDef());
     long seed = 1, events = 1000;
     std::string shot;
     std::vector<std::string> rest;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 #include "support/scenario_harness.h"
 
 #include "engine/files.h"

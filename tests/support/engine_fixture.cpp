@@ -1,7 +1,5 @@
 #include "support/engine_fixture.h"
 
-#include "app/GameApplication.h"
-
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/textures.h"
@@ -86,11 +84,57 @@ std::vector<std::string> LogCapture::texts(std::string_view tag) const {
     return out;
 }
 
-void useGameAssets() {
-    hd::files::setAssetRoot(HD_TEST_ASSET_ROOT);
-    hd::files::clearSearchPaths();
-    for (const std::string& folder : GameApplication::searchFolders())
-        hd::files::addSearchPath(folder);
+namespace {
+
+struct TestEngines {
+    std::unique_ptr<hd::Engine> engine;
+    void* javaVm = nullptr;
+    std::string hostBridgeClass;
+};
+
+TestEngines& engines() {
+    static TestEngines e;
+    return e;
+}
+
+// Makes an engine before every test and throws it away after it (after the fixture is gone).
+class EnginePerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { replaceEngine(testEngineDef()); }
+    void OnTestEnd(const ::testing::TestInfo&) override { endEngine(); }
+};
+
+const bool g_enginePerTest = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EnginePerTest);
+    return true;
+}();
+
+} // namespace
+
+hd::EngineDef testEngineDef() {
+    hd::EngineDef def;
+    def.designSize = {960, 640};
+    def.application = "hd-test";
+    def.hostBridgeClass = engines().hostBridgeClass;
+    return def;
+}
+
+void replaceEngine(const hd::EngineDef& def) {
+    engines().engine.reset();
+    hd::EngineDef withVm = def;
+    if (!withVm.javaVM)
+        withVm.javaVM = engines().javaVm;
+    if (withVm.hostBridgeClass.empty())
+        withVm.hostBridgeClass = engines().hostBridgeClass;
+    engines().engine = std::make_unique<hd::Engine>(withVm);
+}
+
+void endEngine() {
+    engines().engine.reset();
+}
+
+void setTestJavaVM(void* vm, std::string hostBridgeClass) {
+    engines().javaVm = vm;
+    engines().hostBridgeClass = std::move(hostBridgeClass);
 }
 
 TempDir::TempDir() {
@@ -111,17 +155,12 @@ void EngineTest::SetUp() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     hd::setLogToStderr(false);
-    director().reset();
     director().setAnimationInterval(1.0 / 30);
     hd::files::setAssetRoot(assets.path().string());
     hd::files::clearSearchPaths();
 }
 
-void EngineTest::TearDown() {
-    director().reset();
-    hd::textureCache().removeAll();
-    hd::setLogToStderr(true);
-}
+void EngineTest::TearDown() {}
 
 void EngineTest::frames(int count) {
     for (int i = 0; i < count; ++i)

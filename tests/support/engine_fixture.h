@@ -1,9 +1,11 @@
-// Shared fixture for engine tests: a fresh director on the 1/30 s step, a
-// temporary asset root with small pictures made on the spot, and helpers to
-// run frames and capture the trace.
+// Shared fixture for engine tests. Every test of a program that links this support
+// runs on an engine of its own, made before the test and thrown away after it. The
+// fixture adds the 1/30 s step, a temporary asset root with small pictures made on
+// the spot, and helpers to run frames and capture the trace.
 #pragma once
 
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render.h"
@@ -67,8 +69,15 @@ private:
     int sink_ = 0;
 };
 
-// Points asset lookup at the generated asset tree with the game's search folders.
-void useGameAssets();
+// The definition of every test's engine: the 960 x 640 design area and a neutral name.
+hd::EngineDef testEngineDef();
+// Replaces the running test's engine with one made from another definition (a fixture that
+// needs the game's, say); the new one is thrown away after the test as well.
+void replaceEngine(const hd::EngineDef& def);
+// Throws the running test's engine away now, while the fixture that used it is still whole.
+void endEngine();
+// A Java VM and host bridge class that every later test's engine is given.
+void setTestJavaVM(void* vm, std::string hostBridgeClass);
 
 class EngineTest : public ::testing::Test {
 protected:

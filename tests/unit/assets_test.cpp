@@ -9,6 +9,7 @@
 #include "assetgen/voices.h"
 #include "engine/files.h"
 #include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -145,8 +146,8 @@ protected:
     static void SetUpTestSuite() {
         std::vector<std::string> problems; // reported by ManifestIsWellFormedAndListsEachFileOnce
         entries_ = loadManifest(problems);
-        hdtest::useGameAssets();
     }
+    void SetUp() override { hdtest::useGameAssets(); }
     static const std::vector<Entry>& entries() { return entries_; }
     static std::string root() { return hd::files::assetRoot(); }
     // Runs a check on every entry of a kind and fails once, naming every entry that failed.
@@ -331,6 +332,7 @@ TEST_F(AssetTree, NothingIsCutByItsPicturesEdge) {
 class AudioTree : public AssetTree {
 protected:
     void SetUp() override {
+        AssetTree::SetUp();
         // Decoding needs an open device, never a real one.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();

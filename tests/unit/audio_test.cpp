@@ -1,3 +1,4 @@
+#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -79,8 +80,7 @@ protected:
         audio::setBackend(std::move(recorder));
     }
     void TearDown() override {
-        trace::close();
-        audio::setBackend(nullptr);
+        hdtest::endEngine();
         fs::remove_all(dir_);
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -334,6 +334,24 @@ TEST_F(MixerTest, PreloadedEffectsAreDecodedAheadAndTheNextPreloadLetsGoOfWhatId
         std::count_if(warnings.begin(), warnings.end(),
                       [](auto& w) { return w.find("cannot load effect") != std::string::npos; }),
         2) << "the broken file once and the removed one once";
+}
+
+TEST_F(MixerTest, SoundsPlayFromAnAssetSourceInMemory) {
+    auto source = std::make_shared<MemoryAssetSource>();
+    for (const char* name : {"sounds/pop.wav", "sounds/bg.wav"}) {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        source->add(std::string("/in-memory/") + name,
+                    std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    fs::remove_all(dir_ / "sounds");
+    files::setAssetSource(source);
+    auto mixer = createSdlMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_NE(mixer->playEffect("/in-memory/sounds/pop.wav", false, 1, 0, 1), 0);
+    EXPECT_EQ(playingChannels().size(), 1u);
+    mixer->playMusic("/in-memory/sounds/bg.wav", true);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(mixer->playEffect("/in-memory/sounds/none.wav", false, 1, 0, 1), 0);
 }
 
 TEST_F(MixerTest, EffectReallyReachesTheOutput) {

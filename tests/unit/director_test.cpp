@@ -41,7 +41,8 @@ protected:
         g_events = &events;
     }
     void TearDown() override {
-        EngineTest::TearDown();
+        // The scenes go while the events they report to are still there.
+        hdtest::endEngine();
         g_events = nullptr;
     }
     std::unique_ptr<Scene> scene(const std::string& tag, Recording** layer = nullptr) {

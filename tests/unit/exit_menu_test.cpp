@@ -4,6 +4,7 @@
 #include "promo/exitMenu.h"
 
 #include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -32,7 +33,6 @@ protected:
     void TearDown() override {
         hd::removeLogSink(sink);
         EngineTest::TearDown();
-        hd::setDefaultStorePath("");
     }
     hd::KeyValueStore& store() { return hd::defaultStore(); }
 

@@ -73,14 +73,13 @@ protected:
         files::clearSearchPaths();
         files::addSearchPath("Armatures");
 
-        Director::instance().reset();
         Director::instance().setAnimationInterval(1.0 / 30);
         auto scene = std::make_unique<Scene>();
         scene_ = scene.get();
         Director::instance().runWithScene(std::move(scene));
     }
     void TearDown() override {
-        Director::instance().reset();
+        hdtest::endEngine();
         fs::remove_all(root_);
     }
 

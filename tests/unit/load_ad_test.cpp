@@ -4,6 +4,7 @@
 #include "promo/loadAd.h"
 
 #include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 
 #include "engine/files.h"
 #include "engine/menu.h"
@@ -22,10 +23,7 @@ protected:
         hdtest::useGameAssets();
         hd::setDefaultStorePath((data.path() / "store.db").string());
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        hd::setDefaultStorePath("");
-    }
+    void TearDown() override { EngineTest::TearDown(); }
 
     hdtest::TempDir data;
 };

@@ -39,8 +39,6 @@ protected:
     }
     void TearDown() override {
         hd::removeLogSink(sink);
-        hd::audio::setBackend(nullptr);
-        hd::setDefaultStorePath("");
         EngineTest::TearDown();
     }
     void writeFile(const std::string& name) {

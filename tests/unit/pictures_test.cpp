@@ -29,10 +29,6 @@ protected:
         layer = runLayer();
         backend = createSdlRenderBackend(nullptr, 960, 640);
     }
-    void TearDown() override {
-        textureCache().setDecodeAhead(false);
-        EngineTest::TearDown();
-    }
     // Writes a picture of one colour in a format: "png", "rgb.png" (no alpha), "jpg",
     // "exif.jpg" (with a metadata segment before the frame) or "bmp".
     fs::path write(const std::string& name, int w, int h, uint32_t argb) {

@@ -1,3 +1,5 @@
+#include "support/engine_fixture.h"
+
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -30,7 +32,6 @@ protected:
         files::setAssetRoot(dir_.string());
         files::clearSearchPaths();
 
-        Director::instance().reset();
         Director::instance().setAnimationInterval(1.0f / 30);
         auto scene = std::make_unique<Scene>();
         scene_ = scene.get();
@@ -38,7 +39,7 @@ protected:
         bar_ = scene_->add(ProgressBar::create("promotion/Adloading/bar.png"));
     }
     void TearDown() override {
-        Director::instance().reset();
+        hdtest::endEngine();
         fs::remove_all(dir_);
     }
     void ticks(int n) {

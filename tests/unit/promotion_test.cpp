@@ -23,10 +23,7 @@ protected:
         files::setWritablePath(dir.path().string());
         setDefaultStorePath((dir.path() / "store.db").string());
     }
-    void TearDown() override {
-        mainTaskQueue().drain();
-        setDefaultStorePath("");
-    }
+    void TearDown() override { mainTaskQueue().drain(); }
     // The promotion client's log lines so far.
     std::vector<std::string> logs() const { return capture.texts("promotion"); }
     static HttpResponse ok(const std::string& body) {

@@ -7,6 +7,7 @@
 #include "app/SceneOrder.h"
 
 #include "support/engine_fixture.h"
+#include "support/game_fixture.h"
 
 #include "engine/actions.h"
 #include "engine/files.h"

@@ -50,7 +50,6 @@ protected:
         setLogToStderr(false);
     }
     void TearDown() override {
-        setLogToStderr(true);
         removeLogSink(logSink);
         fs::remove_all(dir);
     }
@@ -725,7 +724,8 @@ TEST_F(StoreTest, DefaultStoreOpensLazilyWhereItIsPointed) {
     EXPECT_TRUE(defaultStore().getBool("exitVisible", false));
     setDefaultStorePath("");
     EXPECT_NE(defaultStorePath(), path);
-    EXPECT_EQ(defaultStorePath().substr(defaultStorePath().rfind('/') + 1), "helping-day.db");
+    EXPECT_EQ(defaultStorePath().substr(defaultStorePath().rfind('/') + 1),
+              hdtest::testEngineDef().storeFile);
 }
 
 TEST_F(StoreTest, EveryWriteLeavesATraceLine) {

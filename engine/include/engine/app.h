@@ -1,6 +1,7 @@
-// The application base the game derives from, and the two ways to run it: a
-// desktop window with real frame pacing, or headless on a virtual clock. Both
-// can follow a scenario script and write a trace.
+// The application base the game derives from, and the frame loop that runs it on
+// the engine: on the device backend (a window or a phone's screen, real frame
+// pacing) or headless (a virtual clock). Either can follow a scenario script, record
+// the player and write a trace.
 #pragma once
 
 #include "engine/scenario.h"
@@ -39,15 +40,15 @@ ContextAttributes contextAttributes();
 struct RunOptions {
     bool headless = false;
     bool fullscreen = false;
-    std::string script;  // scenario file, empty for none
-    std::string trace;   // trace file, empty for none
-    std::string dataDir; // writable folder override
-    std::string assets;  // asset root
-    std::string feedUrl; // promotion feed address override
-    std::string record;  // where to write the player's input as a script, empty for nowhere
-    std::string title;   // window title, empty for the view's name
-    std::string icon;    // window icon, an asset name; empty for none
-    int width = 960, height = 640;
+    std::string script;        // scenario file, empty for none
+    std::string trace;         // trace file, empty for none
+    std::string dataDir;       // writable folder override
+    std::string assets;        // asset root
+    std::string feedUrl;       // promotion feed address override
+    std::string record;        // where to write the player's input as a script, empty for nowhere
+    std::string title;         // window title, empty for the view's name
+    std::string icon;          // window icon, an asset name; empty for none
+    int width = 0, height = 0; // 0: the engine's design size
     // Commands asked for after the script's own, when a program drives the game itself
     // (a random tester); empty for none.
     ScriptSource scriptSource;
@@ -63,7 +64,7 @@ std::optional<RunOptions> parseRunOptions(const std::vector<std::string>& args, 
 std::string runUsage(const char* program);
 // One line per option parseRunOptions understands, for --help.
 std::string runOptionsHelp();
-// Runs the application until it ends; returns the process exit status.
+// Runs the application on the process's engine until it ends; returns the exit status.
 int runApplication(Application& app, const RunOptions& options);
 // The same with an application made by `create` once the platform is up, so that nothing of
 // it starts (or logs) when there is no display to run on.

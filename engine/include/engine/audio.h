@@ -27,6 +27,10 @@ public:
         (void)path;
         return false;
     }
+    // The application went to the background: everything that plays holds still.
+    virtual void pause() {}
+    // It came back: what was held plays on.
+    virtual void resume() {}
     // Fades one effect out over `seconds` and stops it; nothing if it has ended already.
     virtual void fadeOutEffect(int id, float seconds) = 0;
 };

@@ -19,7 +19,8 @@ enum class ResolutionPolicy { ExactFit };
 // The view: a named drawing surface with a design resolution stretched over its frame.
 class View {
 public:
-    explicit View(std::string name) : name_(std::move(name)) {}
+    // A view whose design size and frame are the engine's design size until set.
+    explicit View(std::string name);
     const std::string& name() const { return name_; }
     // Sets the design resolution; exact fit stretches each axis over the frame on its own.
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
@@ -37,13 +38,13 @@ public:
 
 private:
     std::string name_;
-    Size design_{960, 640};
-    Size frame_{960, 640};
+    Size design_;
+    Size frame_;
 };
 
 class Director {
 public:
-    // The process-wide director.
+    // The director of the process's engine.
     static Director& instance();
     // Destroys scenes, listeners and queued work and starts over (tests).
     void reset();
@@ -51,7 +52,8 @@ public:
     void setView(std::unique_ptr<View> view) { view_ = std::move(view); }
     // The view, or nullptr before one is created.
     View* view() const { return view_.get(); }
-    Size visibleSize() const { return view_ ? view_->visibleSize() : Size{960, 640}; }
+    // The view's design size, or the engine's before there is a view.
+    Size visibleSize() const;
     Vec2 visibleOrigin() const { return {}; }
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double animationInterval() const { return interval_; }
@@ -74,6 +76,8 @@ public:
     // The scene fading in, during a transition.
     Scene* nextScene() const { return next_.get(); }
     bool inTransition() const { return next_ != nullptr; }
+    // Orders nodes by when they were made or added, for touch priority among equals.
+    long nextArrival() { return ++arrival_; }
 
     EventDispatcher& eventDispatcher() { return dispatcher_; }
     // Queues an input event for the next frame; events during a transition are dropped.
@@ -96,6 +100,8 @@ public:
 
 private:
     void finishTransition();
+    // The frame interval of the engine's definition.
+    static double defaultInterval();
     void collectActive(Node* node, std::vector<Node*>& out);
 
     std::unique_ptr<View> view_;
@@ -112,6 +118,7 @@ private:
     std::vector<std::unique_ptr<Node>> graveyard_;
     double time_ = 0;
     long frame_ = 0;
+    long arrival_ = 0;
     bool inActionPass_ = false;
 };
 

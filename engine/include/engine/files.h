@@ -1,11 +1,19 @@
 // Asset lookup and the app's writable folder. Bare names are looked up in the
 // asset root first, then in each search folder in the order they were added; with an
-// overlay, in the overlay's tree the same way before that.
+// overlay, in the overlay's tree the same way before that. What is found is read through the
+// engine's asset source.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+struct SDL_RWops;
+
+namespace hd {
+class AssetSource;
+}
 
 namespace hd::files {
 
@@ -13,7 +21,7 @@ namespace hd::files {
 void setAssetRoot(const std::string& root);
 // The asset root, ending with a separator.
 const std::string& assetRoot();
-// Appends a search folder, relative to the asset root.
+// Appends a search folder, relative to the asset root; one already there stays where it is.
 void addSearchPath(const std::string& folder);
 // Drops every search folder and the overlay.
 void clearSearchPaths();
@@ -25,16 +33,26 @@ const std::vector<std::string>& searchPaths();
 void setOverlay(const std::string& folder);
 // The overlay folder, ending with a separator; empty for none.
 const std::string& overlay();
+// Where assets are read from (files unless the engine's definition names another source).
+void setAssetSource(std::shared_ptr<AssetSource> source);
+AssetSource& assetSource();
+// The shared source, for work that outlives the call (decodes on worker threads).
+std::shared_ptr<AssetSource> sharedAssetSource();
 // Full path of an asset by name, or nothing if no folder holds it. Absolute paths are taken as they
 // are.
 std::optional<std::string> resolve(const std::string& name);
+// Opens a resolved path as a stream; nullptr if it cannot be. The caller closes it.
+SDL_RWops* open(const std::string& path);
 // Reads a whole asset into a string; nothing if it cannot be found or read.
 std::optional<std::string> readText(const std::string& name);
+// Reads a whole resolved path into a string; nothing if it cannot be read.
+std::optional<std::string> readPath(const std::string& path);
 
 // Sets the writable folder (a trailing separator is added when missing).
 void setWritablePath(const std::string& folder);
-// The writable folder, created on first use, ending with a separator. On the desktop
-// it defaults to $XDG_DATA_HOME/helping-day/ or ~/.local/share/helping-day/.
+// The writable folder, created on first use, ending with a separator. On a desktop that
+// follows the XDG rules it defaults to $XDG_DATA_HOME/<application>/ (or
+// ~/.local/share/<application>/), elsewhere to SDL's preference folder for the game.
 std::string writablePath();
 
 } // namespace hd::files

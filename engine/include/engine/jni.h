@@ -9,9 +9,6 @@
 
 namespace hd::jni {
 
-// The host's bridge class, in the slash form the native interface takes.
-inline constexpr const char* kHostBridgeClass = "org/helpingday/game/HostBridge";
-
 enum class CallStatus {
     NotFound, // no VM, no such class, or no static method of that name and signature
     Ok,       // the method ran and returned normally
@@ -25,9 +22,12 @@ struct StringResult {
 };
 
 // Keeps the VM (a JavaVM*, passed untyped because JDKs and the Android NDK spell that type
-// differently) for later calls; nullptr forgets it. Called from the library-load hook,
-// whose thread sees the app's classes, so the host bridge class is looked up right away.
+// differently) for later calls; nullptr forgets it. The engine calls it with its definition's
+// VM on the main thread, which sees the app's classes, so the host bridge class is looked
+// up right away.
 void setJavaVM(void* vm);
+// The host's bridge class of the engine's definition ("" for none).
+const char* hostBridgeClass();
 // The VM given last, or nullptr.
 void* javaVM();
 // Whether this build can reach a VM at all (false when built without the JNI headers).

@@ -16,7 +16,7 @@ void logPrint(LogPriority priority, const char* tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // Adds a sink that receives every line after stderr does; returns its id.
 int addLogSink(LogSink sink);
-// Removes a sink added before.
+// Removes a sink added before (nothing once its engine is gone).
 void removeLogSink(int id);
 // Turns the stderr copy on or off (tests keep their output quiet).
 void setLogToStderr(bool enabled);

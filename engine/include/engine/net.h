@@ -19,9 +19,9 @@ namespace hd {
 // Readies libcurl once per process; the clients call it themselves, main may call it
 // earlier so that it happens before any other thread exists.
 void initNetworking();
-// Requests and downloads sent whose handler has not yet run, over the whole process.
+// Requests and downloads sent whose handler has not yet run, over the whole engine.
 int transfersInFlight();
-// Cancels every request and download in flight, over the whole process, and joins their
+// Cancels every request and download in flight, over the whole engine, and joins their
 // workers, so that nothing is left to post to a queue that is about to go. Their handlers
 // never run (partial files are removed), and transfers sent afterwards are dropped.
 void shutdownNetworking();
@@ -51,7 +51,7 @@ class HttpClient {
 public:
     static constexpr double kDefaultConnectTimeoutSeconds = 10;
 
-    // The process-wide client, delivering to the main task queue.
+    // The engine's client, delivering to the engine's main task queue.
     static HttpClient& shared();
 
     // A client of its own; results is where handlers are queued and must outlive it.
@@ -104,9 +104,11 @@ int removeStalePartialDownloads(const std::string& folder);
 
 class Downloader {
 public:
+    // Handlers are queued on the main queue of the engine running when a task is created, so
+    // a downloader may outlive one engine and serve the next.
+    explicit Downloader(const DownloaderOptions& options = {});
     // results is where handlers are queued and must outlive the downloader.
-    explicit Downloader(const DownloaderOptions& options = {},
-                        TaskQueue& results = mainTaskQueue());
+    Downloader(const DownloaderOptions& options, TaskQueue& results);
     // Abandons tasks in flight (their partial files are removed); no handler runs after.
     ~Downloader();
     Downloader(const Downloader&) = delete;

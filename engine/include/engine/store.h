@@ -118,17 +118,17 @@ private:
     mutable bool readFailing_ = false;
 };
 
-// The process-wide store, opened on first use at the writable folder + "helping-day.db".
+// The engine's store, opened on first use at the writable folder + the definition's store file.
 KeyValueStore& defaultStore();
-// Points the process-wide store at another file (tests); empty means the default place.
+// Points the engine's store at another file (tests); empty means the default place.
 // Closes the open store; the next defaultStore() call opens the new place.
 void setDefaultStorePath(const std::string& path);
-// The file the process-wide store uses or will use.
+// The file the engine's store uses or will use.
 std::string defaultStorePath();
-// Puts the process-wide store's queued writes on the disk now, waiting at most `seconds`
+// Puts the engine's store's queued writes on the disk now, waiting at most `seconds`
 // (going to the background). Does nothing if the store was never opened.
 bool flushDefaultStore(double seconds);
-// Writes what is pending and closes the process-wide store (the program ends); a later
+// Writes what is pending and closes the engine's store (the program ends); a later
 // defaultStore() call opens it again.
 void closeDefaultStore();
 

@@ -23,7 +23,7 @@ private:
     std::deque<std::function<void()>> tasks_;
 };
 
-// The process-wide queue that the director drains on the main thread once per frame.
+// The engine's queue, which the director drains on the main thread once per frame.
 TaskQueue& mainTaskQueue();
 
 } // namespace hd

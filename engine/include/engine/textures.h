@@ -30,6 +30,8 @@ public:
     Texture(SDL_Surface* surface, std::string path);
     // A picture file of a known size whose pixels are decoded when first asked for.
     Texture(std::string path, int width, int height);
+    // Frees the pixels if a renderer holds its own copy and the file can be decoded again.
+    void dropPixels();
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -97,8 +99,12 @@ private:
     bool decodeAhead_ = false;
 };
 
-// The process-wide picture cache.
+// The engine's picture cache.
 TextureCache& textureCache();
+
+// The system is short of memory: the cache lets go of its pictures, and pictures still shown
+// keep only their renderer's copy (the file is decoded again if another renderer needs it).
+void dropDecodedPictures();
 
 // How a sprite is made.
 struct SpriteDef {

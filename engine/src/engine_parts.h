@@ -1,0 +1,160 @@
+// The state of every engine module, owned by the one engine object. Members are
+// declared in the order they may depend on each other and are destroyed in reverse:
+// the director (scenes) first, the log last.
+#pragma once
+
+#include "engine/app.h"
+#include "engine/assets.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/net.h"
+#include "engine/store.h"
+#include "engine/tasks.h"
+#include "engine/textures.h"
+#include "file_stamp.h"
+#include "picture_decoder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct SDL_Renderer;
+
+namespace hd {
+
+namespace net {
+class TransferWorker;
+}
+
+struct LogState {
+    std::mutex mutex;
+    std::vector<std::pair<int, LogSink>> sinks;
+    int nextId = 1;
+    bool toStderr = true;
+};
+
+struct NetState {
+    std::atomic<int> inFlight{0};
+    // Every worker with a thread, so that a shutdown can reach them all.
+    std::mutex mutex;
+    std::vector<net::TransferWorker*> workers;
+    bool shutDown = false;
+};
+
+struct TraceState {
+    std::FILE* file = nullptr;
+    double time = 0;
+    long frame = 0;
+    // Why a line could not be written, from the first failure on; empty while all is well.
+    std::string error;
+};
+
+struct AssetState {
+    std::shared_ptr<AssetSource> source;
+    std::string root;
+    std::vector<std::string> searchPaths;
+    // Another edition of some assets, looked in first (a folder under the root); empty for none.
+    std::string overlay;
+    std::string writable;
+};
+
+struct JniState {
+    std::atomic<void*> vm{nullptr};
+    std::mutex mutex;
+    // Global references (jclass), so that a class found once stays usable from natively
+    // attached threads.
+    std::map<std::string, void*> classes;
+};
+
+struct RunState {
+    ContextAttributes attributes;
+    int exitStatus = 0;
+    std::function<bool()> busyProbe;
+    // While a run is on: ends it with a status without touching the display (which has gone),
+    // for a platform whose display can vanish under the game.
+    std::function<void(int status)> endWithoutDisplay;
+};
+
+struct LivePicture {
+    std::weak_ptr<Texture> texture;
+    FileStamp stamp;
+};
+
+// Where picture names were found, for as long as the asset root, the overlay and the search
+// folders stay as they are.
+struct PictureLookups {
+    std::string root, overlay;
+    std::vector<std::string> folders;
+    std::unordered_map<std::string, std::string> paths;
+};
+
+struct PictureState {
+    // Every picture loaded and still alive, by file path, whichever cache entry holds it.
+    std::map<std::string, LivePicture> live;
+    PictureLookups lookups;
+    // Pictures whose pixels have arrived, waiting for their copy on the window's renderer.
+    std::deque<std::weak_ptr<const Texture>> arrived;
+    SDL_Renderer* uploadRenderer = nullptr;
+    std::map<SDL_Renderer*, std::uint64_t> renderers;
+    std::uint64_t lastGeneration = 0;
+};
+
+struct LayoutState {
+    struct Kept {
+        FileStamp stamp;
+        std::shared_ptr<const nlohmann::json> doc;
+    };
+    std::map<std::string, Kept> kept;
+};
+
+struct AudioState {
+    std::unique_ptr<AudioBackend> backend = std::make_unique<RecorderAudio>();
+    std::set<std::string> reportedMissing;
+    bool paused = false;
+};
+
+struct StoreState {
+    KeyValueStore store;
+    std::string path;
+    bool opened = false;
+};
+
+struct Engine::Parts {
+    explicit Parts(const EngineDef& d);
+
+    EngineDef def;
+    LogState log;
+    NetState net;
+    TaskQueue tasks;
+    TraceState trace;
+    AssetState assets;
+    JniState jni;
+    RunState run;
+    PictureState pictureState;
+    DecodePool decoder;
+    TextureCache pictures;
+    LayoutState layouts;
+    AudioState audio;
+    StoreState store;
+    std::unique_ptr<HttpClient> http;
+    Director director;
+};
+
+// The parts of the process's engine.
+inline Engine::Parts& parts() {
+    return Engine::current().parts();
+}
+
+} // namespace hd

@@ -1,5 +1,5 @@
-// The shopping scene played through the game binary: the shop as it is built, the goods waking
-// up 2.5 s after the fade-in, the trolley filling in the order the goods are taken, one walk to
+// The shopping scene played through the game binary: the shop as it is built, the goods waking up
+// 2.5 s after the shop is ready, the trolley filling in the order the goods are taken, one walk to
 // the till and one payment request however quickly the goods are taken, the pointing hand, the
 // payment and the Next button pulsing 1.6 s after the tap on the child; early taps, overlapping
 // goods, and Back and Next in every state.

@@ -1,22 +1,21 @@
-// The making-food scene played through the game binary, reached with Next from the shop: the
-// kitchen as it is built, the baby's greeting and the dimming, the eggs, the boiler switched on
-// (steam, the boiling loop, the shake) and off, the toaster switched on (the bread sinks and pops
-// up) and off, each prompt on its frame and the Next button pulsing 1.5 s after the toaster goes
-// off; taps out of turn, taps anywhere on the boiler's and the toaster's pictures, and leaving.
+// The making-food scene played through the game binary, started straight in it: the kitchen as it
+// is built, the baby's greeting and the dimming, the eggs, the boiler switched on (steam, the
+// boiling loop, the shake) and off, the toaster switched on (the bread sinks and pops up) and off,
+// each prompt on its frame and the Next button pulsing 1.5 s after the toaster goes off; taps out
+// of turn, taps anywhere on the boiler's and the toaster's pictures, and leaving.
 //
-// Frames are counted from the scene's `ready` frame R; its entry sequence first advances in
-// R + 1. A tap's touch is handled at the start of its frame, before that frame's actions, so a
-// step that raises its flag in frame F takes taps from F + 1 on, and a sequence started by a tap
-// in frame F advances in F already. An action started from another node's call-back advances in
-// the same frame when its node comes later in the scene's tree, else from the next frame; the
-// dumps below are placed after both.
-#include "chore_script.h"
+// Frames are counted from the scene's `ready` frame R; its entry sequence first advances in R + 1,
+// and the rows it builds faded out have taken their opacity by then. A tap's touch is handled at
+// the start of its frame, before that frame's actions, so a step that raises its flag in frame F
+// takes taps from F + 1 on, and a sequence started by a tap in frame F advances in F already. An
+// action started from another node's call-back advances in the same frame when its node comes later
+// in the scene's tree, else from the next frame; the dumps below are placed after both.
+#include "chore_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,53 +68,13 @@ constexpr hd::Vec2 kBoilerAt{586, 169};
 constexpr hd::Vec2 kToasterAt{604, 172};
 constexpr hd::Vec2 kPlateAt{318, 138};
 
-// From the start of the game through the shop to the tap on its Next button.
-Script enterKitchen(long shopReady) {
-    Script s;
-    s.wait(6).tap("@playButton");
-    s.until(shopReady + 1).tap("@nextItem");
-    return s;
-}
-
-long shopReadyFrame() {
-    static long ready = [] {
-        Script s;
-        s.wait(6).tap("@playButton").wait(30);
-        auto run = hdtest::runScenario(chores::runName("making_food_probe_shop"), s.text());
-        return run.readyFrame("GamePlaySceneShoping").value_or(0);
-    }();
-    return ready;
-}
-
-// The ready frame of the kitchen; the clock is virtual, so every run reaches it on the same frame.
-long kitchenReady() {
-    static long ready = [] {
-        Script s = enterKitchen(shopReadyFrame());
-        s.wait(30);
-        auto run = hdtest::runScenario(chores::runName("making_food_probe"), s.text());
-        auto frame = run.readyFrame(kScene);
-        EXPECT_TRUE(frame) << "the kitchen never faded in";
-        return frame.value_or(0);
-    }();
-    return ready;
-}
-
-Script enterKitchen() {
-    return enterKitchen(shopReadyFrame());
-}
-
-void expectReadyAsProbed(const hdtest::ScenarioRun& run) {
-    ASSERT_EQ(run.status, 0);
-    ASSERT_EQ(run.readyFrame(kScene), kitchenReady()) << "the script's frames no longer line up";
-}
-
-// The sounds of the kitchen once it has faded in, as (file, frame) pairs.
-std::vector<std::pair<std::string, long>> kitchenSounds(const hdtest::ScenarioRun& run) {
+// The sounds of the kitchen once it is ready, as (file, frame) pairs.
+std::vector<std::pair<std::string, long>> kitchenSounds(const hdtest::ScenarioRun& run, long R) {
     std::vector<std::pair<std::string, long>> out;
     for (auto& l : run.lines) {
         std::string type = l.value("type", "");
         long frame = l.value("frame", -1L);
-        if (frame < kitchenReady())
+        if (frame < R)
             continue;
         if (type == "effect")
             out.emplace_back(l.value("file", "") + (l.value("loop", false) ? " (loop)" : ""),
@@ -151,26 +110,15 @@ Taps earliestTaps(long R) {
 
 // ---- The golden path, run once and read by several tests ---------------------------------
 
-class MakingFoodGoldenPath : public ::testing::Test {
+class MakingFoodTest : public chores::ChoreTest {
 protected:
-    // One play-through per process, named after the test that starts it.
-    void SetUp() override {
-        if (!run)
-            play();
-    }
-    static void play() {
-        R = kitchenReady();
-        t = earliestTaps(R);
-        const std::string name = chores::runName("making_food_golden_path");
-        startShot = chores::runDir(name) / "making-food-start.png";
-        dimShot = chores::runDir(name) / "making-food-dimmed.png";
-        eggsShot = chores::runDir(name) / "making-food-eggs.png";
-        dimAgainShot = chores::runDir(name) / "making-food-dimmed-again.png";
-        endShot = chores::runDir(name) / "making-food-end.png";
+    MakingFoodTest() : ChoreTest(kScene) {}
 
+    void writeGoldenPath(Script& s, long R) override {
+        Taps t = earliestTaps(R);
         chores::Timeline l;
-        l.dump(R);
-        l.screenshot(R + 2, startShot);
+        l.dump(R + 1);
+        l.screenshot(R + 3, shotPath("start"));
         for (long f = R + 3; f <= R + 33; ++f)
             l.dump(f, "pointingHand");
         // A look at some nodes on the frame before a step and on its frame.
@@ -186,10 +134,10 @@ protected:
         l.dump(R + kPopupCloses + 19, "babyMouth");
         for (const char* part : {"baby", "babyEye", "babyMouth"})
             l.dump(R + kDimming + 16, part);
-        l.screenshot(R + kDimming + 31, dimShot);
+        l.screenshot(R + kDimming + 31, shotPath("dimmed"));
         l.dump(R + kBrightening + 1, "babyEye");
         around(R + kEggsReady, {"table", "boiler", "eggPlate"});
-        l.screenshot(R + kEggsReady, eggsShot);
+        l.screenshot(R + kEggsReady, shotPath("eggs"));
 
         l.tap(t.eggs, "@eggPlate");
         l.dump(t.eggs + 1, "eggPlate");
@@ -214,7 +162,7 @@ protected:
             l.dump(t.boilerOff + kEggsBack, n);
         for (const char* n : {"eggPlate", "boiler"})
             l.dump(t.boilerOff + kBoilerGone, n);
-        l.screenshot(t.boilerOff + kDimmedAgain, dimAgainShot);
+        l.screenshot(t.boilerOff + kDimmedAgain, shotPath("dimmed-again"));
         around(t.boilerOff + kToasterShown, {"toaster", "toastPlate", "breadSlice"});
         around(t.boilerOff + kToasterReady, {"pointingHand", "toasterSwitch"});
 
@@ -235,29 +183,33 @@ protected:
         for (const char* n : {"breadSlice", "toastPiece1", "toastPiece2", "toastPiece3"})
             l.dump(t.toasterOff + kToastOnPlate, n);
         around(t.toasterOff + kServed, {"nextItem"});
-        l.screenshot(t.toasterOff + kServed + 20, endShot);
+        l.screenshot(t.toasterOff + kServed + 20, shotPath("end"));
         l.dump(t.toasterOff + kServed + 200, "nextItem");
 
-        Script s = enterKitchen();
         l.writeTo(s);
-        run = hdtest::runScenario(name, s.text());
     }
-    static void TearDownTestSuite() {
-        run.reset();
+};
+
+// The golden path, played once per test program and read by several tests.
+class MakingFoodGoldenPath : public MakingFoodTest {
+protected:
+    void SetUp() override {
+        run = &golden();
+        R = ready();
+        t = earliestTaps(R);
     }
 
-    static json at(const std::string& name, long frame) {
+    json at(const std::string& name, long frame) const {
         return chores::nodeAfter(*run, name, frame);
     }
 
-    static inline long R = 0;
-    static inline Taps t{};
-    static inline std::filesystem::path startShot, dimShot, eggsShot, dimAgainShot, endShot;
-    static inline std::optional<hdtest::ScenarioRun> run;
+    const hdtest::ScenarioRun* run = nullptr;
+    long R = 0;
+    Taps t{};
 };
 
 TEST_F(MakingFoodGoldenPath, BuildsEveryNodeOfTheKitchenInItsPlace) {
-    expectReadyAsProbed(*run);
+    ASSERT_EQ(run->status, 0);
     using chores::NodeRow;
     // Children of hidden nodes are not seen either, so the boiler's and the toaster's are hidden.
     std::vector<NodeRow> table = {
@@ -286,9 +238,9 @@ TEST_F(MakingFoodGoldenPath, BuildsEveryNodeOfTheKitchenInItsPlace) {
         {"smoke3", "MakingFood/smoke1.png", "boiler", {99, 125}, 1, 0, 0, false},
         {"boilingOverlay", "MakingFood/boiler/2.png", "boiler", {110, 91}, 1, 0, 0, false},
     };
-    chores::expectNodes(*run, R, table);
+    chores::expectNodes(*run, R + 1, table);
 
-    json eye = at("babyEye", R);
+    json eye = at("babyEye", R + 1);
     EXPECT_EQ(eye.value("picture", ""), "MakingFood/baby/eye.png");
     EXPECT_EQ(eye.value("actions", 0), 1) << "the eyes blink from creation on";
 
@@ -307,7 +259,7 @@ TEST_F(MakingFoodGoldenPath, BuildsEveryNodeOfTheKitchenInItsPlace) {
 }
 
 TEST_F(MakingFoodGoldenPath, EverySoundOnItsFrame) {
-    expectReadyAsProbed(*run);
+    ASSERT_EQ(run->status, 0);
     // Switching the boiler off stops every effect first, then its own click is heard.
     std::vector<std::pair<std::string, long>> expected = {
         {kDear, R + kGreeting},
@@ -325,11 +277,11 @@ TEST_F(MakingFoodGoldenPath, EverySoundOnItsFrame) {
         {kClick, t.toasterOff},
         {kCompletion, t.toasterOff + kServed},
     };
-    EXPECT_EQ(kitchenSounds(*run), expected);
+    EXPECT_EQ(kitchenSounds(*run, R), expected);
 }
 
 TEST_F(MakingFoodGoldenPath, BabySpeaksThenTheKitchenDimsAndTheEggsAreOffered) {
-    expectReadyAsProbed(*run);
+    ASSERT_EQ(run->status, 0);
     EXPECT_NEAR(at("speechPopup", R + kGreeting + 18).value("scale_x", 0.0), 1, 1e-4);
     EXPECT_EQ(at("babyMouth", R + kGreeting + 18).value("actions", 0), 1) << "the mouth moves";
     json popup = at("speechPopup", R + kPopupCloses + 19);
@@ -346,11 +298,12 @@ TEST_F(MakingFoodGoldenPath, BabySpeaksThenTheKitchenDimsAndTheEggsAreOffered) {
         EXPECT_TRUE(at(shown, R + kEggsReady).value("visible", false)) << shown;
     }
     EXPECT_EQ(at("eggPlate", R + kEggsReady).value("actions", 0), 1) << "the plate pulses";
-    EXPECT_EQ(t.eggs, R + kEggsReady + 1) << "the first tap that counts, 9.7 s after the fade-in";
+    EXPECT_EQ(t.eggs, R + kEggsReady + 1)
+        << "the first tap that counts, 9.7 s after the kitchen is ready";
 }
 
 TEST_F(MakingFoodGoldenPath, EggsGoIntoTheBoilerAndTheBoilerShakesWhileItBoils) {
-    expectReadyAsProbed(*run);
+    ASSERT_EQ(run->status, 0);
     EXPECT_EQ(at("eggPlate", t.eggs + 1).value("actions", -1), 1) << "its pulse gave way";
     for (const char* egg : {"boilerEgg1", "boilerEgg2", "boilerEgg3", "boilerEgg4"})
         // Run from a call-back, the 0.1 s fade starts in the next frame and takes three.
@@ -385,7 +338,7 @@ TEST_F(MakingFoodGoldenPath, EggsGoIntoTheBoilerAndTheBoilerShakesWhileItBoils) 
 }
 
 TEST_F(MakingFoodGoldenPath, BoilerOffBringsTheEggsBackAndMakesWayForTheToaster) {
-    expectReadyAsProbed(*run);
+    ASSERT_EQ(run->status, 0);
     json sw = at("boilerSwitch", t.boilerOff + 4);
     EXPECT_EQ(sw.value("picture", ""), "MakingFood/boiler/off.png");
     EXPECT_EQ(sw.value("actions", -1), 0);
@@ -415,7 +368,7 @@ TEST_F(MakingFoodGoldenPath, BoilerOffBringsTheEggsBackAndMakesWayForTheToaster)
 }
 
 TEST_F(MakingFoodGoldenPath, ToasterShakesTheBreadSinksAndTheToastPopsUp) {
-    expectReadyAsProbed(*run);
+    ASSERT_EQ(run->status, 0);
     json sw = at("toasterSwitch", t.toasterOn + 2);
     EXPECT_EQ(sw.value("picture", ""), "MakingFood/braed/onn.png");
     EXPECT_EQ(sw.value("actions", -1), 0);
@@ -442,7 +395,7 @@ TEST_F(MakingFoodGoldenPath, ToasterShakesTheBreadSinksAndTheToastPopsUp) {
 }
 
 TEST_F(MakingFoodGoldenPath, ToastLandsOnThePlateAndNextPulsesOnePointFiveSecondsLater) {
-    expectReadyAsProbed(*run);
+    ASSERT_EQ(run->status, 0);
     json sw = at("toasterSwitch", t.toasterOff + 2);
     EXPECT_EQ(sw.value("picture", ""), "MakingFood/braed/off.png");
     EXPECT_EQ(sw.value("actions", -1), 0);
@@ -460,8 +413,9 @@ TEST_F(MakingFoodGoldenPath, ToastLandsOnThePlateAndNextPulsesOnePointFiveSecond
 }
 
 TEST_F(MakingFoodGoldenPath, ScreenshotsShowTheBabyTheDimmingTheEggsAndTheToast) {
-    expectReadyAsProbed(*run);
-    chores::Shot start(startShot), dim(dimShot), eggs(eggsShot), end(endShot);
+    ASSERT_EQ(run->status, 0);
+    chores::Shot start(shotPath("start")), dim(shotPath("dimmed")), eggs(shotPath("eggs")),
+        end(shotPath("end"));
     ASSERT_TRUE(start.ok() && dim.ok() && eggs.ok() && end.ok());
     auto brightness = [](chores::Colour c) { return (c.r + c.g + c.b) / 3; };
     // The baby's yellow suit at the start; the kitchen goes dark before the cooking starts.
@@ -483,8 +437,8 @@ TEST_F(MakingFoodGoldenPath, ScreenshotsShowTheBabyTheDimmingTheEggsAndTheToast)
 
 // ---- Taps out of turn ----------------------------------------------------------------------
 
-TEST(MakingFood, TapsOutOfTurnOnlyMoveTheTouchSparkle) {
-    long R = kitchenReady();
+TEST_F(MakingFoodTest, TapsOutOfTurnOnlyMoveTheTouchSparkle) {
+    long R = ready();
     // Every step here is tapped two frames after its flag rises, leaving room for a tap in the
     // very frame the flag rises, which is handled before the flag is up.
     Taps t;
@@ -523,7 +477,7 @@ TEST(MakingFood, TapsOutOfTurnOnlyMoveTheTouchSparkle) {
                                                           {t.toasterOn, "@toaster"},
                                                           {t.toasterOff, "@toaster"}};
     // Both lists in frame order, merged.
-    Script s = enterKitchen();
+    Script s;
     std::size_t a = 0;
     for (const OutOfTurn& tap : taps) {
         for (; a < accepted.size() && accepted[a].first < tap.frame; ++a)
@@ -533,11 +487,10 @@ TEST(MakingFood, TapsOutOfTurnOnlyMoveTheTouchSparkle) {
         s.dumpAfter(tap.frame + 1, "touchParticles");
     }
     s.wait(5);
-    auto run = hdtest::runScenario("making_food_out_of_turn", s.text());
-    expectReadyAsProbed(run);
+    auto run = play("making_food_out_of_turn", s);
 
     std::vector<long> selections, clicks;
-    for (auto& [file, frame] : kitchenSounds(run)) {
+    for (auto& [file, frame] : kitchenSounds(run, R)) {
         if (file == kSelection)
             selections.push_back(frame);
         if (file == kClick)
@@ -555,7 +508,7 @@ TEST(MakingFood, TapsOutOfTurnOnlyMoveTheTouchSparkle) {
 
 // ---- The boiler and the toaster answer anywhere on their own pictures ----------------------
 
-TEST(MakingFood, BoilerAndToasterAnswerAnywhereOnTheirOwnPicture) {
+TEST_F(MakingFoodTest, BoilerAndToasterAnswerAnywhereOnTheirOwnPicture) {
     hd::Size boilerSize = chores::pictureSize("MakingFood/boiler/1.png");
     hd::Size toasterSize = chores::pictureSize("MakingFood/braed/1.png");
     hd::Size breadSize = chores::pictureSize("MakingFood/braed/2.png");
@@ -574,7 +527,7 @@ TEST(MakingFood, BoilerAndToasterAnswerAnywhereOnTheirOwnPicture) {
                       kToasterAt.y - toasterSize.height / 2 + 187 + breadSize.height / 2 - 6};
     ASSERT_GT(breadTop.y, kToasterAt.y + toasterSize.height / 2) << "no bread above the toaster";
 
-    long R = kitchenReady();
+    long R = ready();
     Taps t = earliestTaps(R);
     struct Try {
         long frame;
@@ -592,13 +545,12 @@ TEST(MakingFood, BoilerAndToasterAnswerAnywhereOnTheirOwnPicture) {
         {t.toasterOff + 6, corner(restingToaster, toasterSize, 1, 1, -3), false},
         {t.toasterOff + 8, corner(restingToaster, toasterSize, 1, 1, 3), true},
     };
-    Script s = enterKitchen();
+    Script s;
     s.tapAt(t.eggs, "@eggPlate");
     for (const Try& tr : tries)
         s.tapAt(tr.frame, tr.point);
     s.wait(kServed + 5);
-    auto run = hdtest::runScenario("making_food_anywhere", s.text());
-    expectReadyAsProbed(run);
+    auto run = play("making_food_anywhere", s);
 
     std::vector<long> expected;
     for (const Try& tr : tries)
@@ -623,7 +575,7 @@ void PrintTo(const LeaveCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class MakingFoodLeaving : public ::testing::TestWithParam<LeaveCase> {};
+class MakingFoodLeaving : public MakingFoodTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
     States, MakingFoodLeaving,
@@ -640,14 +592,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(MakingFoodLeaving, FrameButtonLeavesAtOnceAndStopsEverySound) {
     const LeaveCase& c = GetParam();
-    long R = kitchenReady();
+    long R = ready();
     Taps t = earliestTaps(R);
     std::vector<std::pair<long, const char*>> golden = {{t.eggs, "@eggPlate"},
                                                         {t.boilerOn, "@boiler"},
                                                         {t.boilerOff, "@boiler"},
                                                         {t.toasterOn, "@toaster"},
                                                         {t.toasterOff, "@toaster"}};
-    Script s = enterKitchen();
+    Script s;
     long last = R;
     for (int i = 0; i < c.tapsFirst; ++i) {
         s.tapAt(golden[i].first, golden[i].second);
@@ -656,15 +608,14 @@ TEST_P(MakingFoodLeaving, FrameButtonLeavesAtOnceAndStopsEverySound) {
     long tap = last + c.afterLast;
     s.tapAt(tap, std::string("@") + c.button);
     s.wait(400);
-    auto run = hdtest::runScenario(std::string("making_food_leave_") + c.name, s.text());
-    expectReadyAsProbed(run);
+    auto run = play(std::string("making_food_leave_") + c.name, s);
 
     auto entered = run.where("scene", "phase", "enter");
-    ASSERT_GE(entered.size(), 4u);
-    EXPECT_EQ(entered[3].value("name", ""), c.leadsTo);
-    EXPECT_EQ(entered[3].value("frame", -1L), tap + 1) << "the menu answers when the finger lifts";
-    std::string back = c.leadsTo;
-    EXPECT_TRUE(run.readyFrame(back, back == "GamePlaySceneShoping" ? 1 : 0));
+    ASSERT_EQ(entered.size(), 2u);
+    EXPECT_EQ(entered[0].value("name", ""), kScene);
+    EXPECT_EQ(entered[1].value("name", ""), c.leadsTo);
+    EXPECT_EQ(entered[1].value("frame", -1L), tap + 1) << "the menu answers when the finger lifts";
+    EXPECT_TRUE(run.readyFrame(c.leadsTo));
     auto stops = run.ofType("stop_effects");
     ASSERT_FALSE(stops.empty());
     EXPECT_EQ(stops.back().value("frame", -1L), tap + 1);

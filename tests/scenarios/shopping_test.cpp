@@ -1,14 +1,14 @@
-// The shopping scene played through the game binary: the shop as it is built, the goods waking
-// up 2.5 s after the fade-in, the trolley filling in the order the goods are taken, one walk to
+// The shopping scene played through the game binary: the shop as it is built, the goods waking up
+// 2.5 s after the shop is ready, the trolley filling in the order the goods are taken, one walk to
 // the till and one payment request however quickly the goods are taken, the pointing hand, the
 // payment and the Next button pulsing 1.6 s after the tap on the child; early taps, overlapping
 // goods, and Back and Next in every state.
 //
-// Frames are counted from the scene's `ready` frame R (the fade-in has finished and the walk-in
-// sequence is started; it first advances in R + 1). A tap's touch is handled at the start of its
-// frame, before the actions of that frame run, so a flag raised by a sequence in frame F takes
-// taps from frame F + 1 on, and a sequence started by a tap in frame F already advances in F.
-#include "chore_script.h"
+// The game starts straight in the shop. Frames are counted from the scene's `ready` frame R (the
+// walk-in sequence is started; it first advances in R + 1). A tap's touch is handled at the start
+// of its frame, before the actions of that frame run, so a flag raised by a sequence in frame F
+// takes taps from frame F + 1 on, and a sequence started by a tap in frame F already advances in F.
+#include "chore_test.h"
 
 #include <gtest/gtest.h>
 
@@ -45,26 +45,6 @@ constexpr long kPayReady = 90;
 constexpr long kThanksFrame = 11;
 constexpr long kDone = 47;
 
-// From the start of the game to the tap on Play; the shop fades in after it.
-Script enterShop() {
-    Script s;
-    s.wait(6).tap("@playButton");
-    return s;
-}
-
-// The ready frame of the shop; the clock is virtual, so every run reaches it on the same frame.
-long shopReady() {
-    static long ready = [] {
-        Script s = enterShop();
-        s.wait(30);
-        auto run = hdtest::runScenario(chores::runName("shopping_probe"), s.text());
-        auto frame = run.readyFrame(kScene);
-        EXPECT_TRUE(frame) << "the shop never faded in";
-        return frame.value_or(0);
-    }();
-    return ready;
-}
-
 std::string item(int i) {
     return "shelfItems[" + std::to_string(i) + "]";
 }
@@ -72,18 +52,13 @@ std::string trolleyItem(int i) {
     return "trolleyItems[" + std::to_string(i) + "]";
 }
 
-// The frames of a sound played once the shop has faded in (Play's own click comes before).
-std::vector<long> shopEffects(const hdtest::ScenarioRun& run, const std::string& file) {
+// The frames of a sound played once the shop is ready.
+std::vector<long> shopEffects(const hdtest::ScenarioRun& run, const std::string& file, long R) {
     std::vector<long> out;
     for (long f : chores::effectFrames(run, file))
-        if (f >= shopReady())
+        if (f >= R)
             out.push_back(f);
     return out;
-}
-
-void expectReadyAsProbed(const hdtest::ScenarioRun& run) {
-    ASSERT_EQ(run.status, 0);
-    ASSERT_EQ(run.readyFrame(kScene), shopReady()) << "the script's frames no longer line up";
 }
 
 // ---- The golden path, run once and read by several tests ---------------------------------
@@ -92,29 +67,37 @@ void expectReadyAsProbed(const hdtest::ScenarioRun& run) {
 constexpr int kOrder[4] = {2, 0, 3, 1};
 constexpr long kGap = 30;
 
-class ShoppingGoldenPath : public ::testing::Test {
-protected:
-    // One play-through per process, named after the test that starts it.
-    void SetUp() override {
-        if (!run)
-            play();
-    }
-    static void play() {
-        R = shopReady();
-        const std::string name = chores::runName("shopping_golden_path");
-        startShot = chores::runDir(name) / "shopping-start.png";
-        askingShot = chores::runDir(name) / "shopping-asking.png";
-        endShot = chores::runDir(name) / "shopping-end.png";
+// Where each step of the golden path falls.
+struct Golden {
+    long goodTaps[4];
+    long walk, pay;
+};
 
-        Script s = enterShop();
-        s.dumpAfter(R);
-        s.screenshotAfter(R + 2, startShot);
+class ShoppingTest : public chores::ChoreTest {
+protected:
+    ShoppingTest() : ChoreTest(kScene) {}
+
+    Golden steps() {
+        Golden g;
+        long R = ready();
+        for (int k = 0; k < 4; ++k)
+            g.goodTaps[k] = R + kGoodsReady + 1 + k * kGap;
+        g.walk = g.goodTaps[3] + kTillCheck;
+        g.pay = g.walk + kPayReady + 20;
+        return g;
+    }
+
+    void writeGoldenPath(Script& s, long R) override {
+        Golden g = steps();
+        const long* goodTaps = g.goodTaps;
+        long walk = g.walk, pay = g.pay;
+        s.dumpAfter(R + 1);
+        s.screenshotAfter(R + 3, shotPath("start"));
         // The hand bobs from creation on, hidden: one dump a frame for a whole cycle.
         for (long f = R + 3; f <= R + 33; ++f)
             s.dumpAfter(f, "pointingHand");
         s.dumpAfter(R + kGoodsReady, "baby");
         for (int k = 0; k < 4; ++k) {
-            goodTaps[k] = R + kGoodsReady + 1 + k * kGap;
             s.tapAt(goodTaps[k], chores::nodeRef(item(kOrder[k])));
             // The good has faded from the shelf and its trolley twin has faded in (0.2 s).
             for (int i = 0; i < 4; ++i) {
@@ -122,17 +105,15 @@ protected:
                 s.dumpAfter(goodTaps[k] + kArrival + 6, item(i));
             }
         }
-        walk = goodTaps[3] + kTillCheck;
         s.dumpAfter(walk - 1, "baby");
         s.dumpAfter(walk + 21, "baby");
         s.dumpAfter(walk + kPaymentAsked + 1, "mam");
-        s.screenshotAfter(walk + kPaymentAsked + 20, askingShot);
+        s.screenshotAfter(walk + kPaymentAsked + 20, shotPath("asking"));
         s.dumpAfter(walk + kPaymentAsked + 20, "paymentBubble");
         s.dumpAfter(walk + kPayReady - 1, "pointingHand");
         s.dumpAfter(walk + kPayReady, "pointingHand");
         s.dumpAfter(walk + kPayReady + 13, "paymentBubble");
 
-        pay = walk + kPayReady + 20;
         s.tapAt(pay, "@baby");
         s.dumpAfter(pay + 1, "pointingHand");
         s.dumpAfter(pay + kThanksFrame, "money");
@@ -144,30 +125,21 @@ protected:
         s.dumpAfter(pay + kDone, "nextItem");
         s.dumpAfter(pay + kDone + 12, "thankBubble");
         s.dumpAfter(pay + kDone + 12, "money");
-        s.screenshotAfter(pay + kDone + 20, endShot);
+        s.screenshotAfter(pay + kDone + 20, shotPath("end"));
         // Taken goods stay taken, and the child pays once.
         for (int i = 0; i < 4; ++i)
             s.tapAt(pay + kDone + 30 + 2 * i, chores::nodeRef(item(i)));
         s.tapAt(pay + kDone + 40, "@baby");
         s.dumpAfter(pay + kDone + 200, "nextItem");
-        run = hdtest::runScenario(name, s.text());
     }
-    static void TearDownTestSuite() {
-        run.reset();
-    }
-
-    static inline long R = 0;
-    static inline long goodTaps[4] = {};
-    static inline long walk = 0;
-    static inline long pay = 0;
-    static inline std::filesystem::path startShot, askingShot, endShot;
-    static inline std::optional<hdtest::ScenarioRun> run;
 };
 
-TEST_F(ShoppingGoldenPath, BuildsEveryNodeOfTheShopInItsPlace) {
-    expectReadyAsProbed(*run);
+TEST_F(ShoppingTest, BuildsEveryNodeOfTheShopInItsPlace) {
+    const auto& run = golden();
+    long R = ready();
     using chores::NodeRow;
-    // Before the walk-in starts (R + 15): the child small at the right edge, the goods still.
+    // Before the walk-in moves (R + 1, once the faded-out rows have taken their opacity): the child
+    // small at the right edge, the goods still.
     std::vector<NodeRow> table = {
         {"burstParticles", "", "", {480, 320}},
         {"background", "Shoping/bg.png", "", {0, 0}},
@@ -189,17 +161,17 @@ TEST_F(ShoppingGoldenPath, BuildsEveryNodeOfTheShopInItsPlace) {
         {"thankBubble", "Shoping/pop2.png", "", {397, 318}, 0},
         {"basket", "Shoping/basket.png", "", {86, 247}, 1, 0, 0},
     };
-    chores::expectNodes(*run, R, table);
+    chores::expectNodes(run, R + 1, table);
 
     // The eyes blink from creation on: one forever action, the overlay mostly transparent.
-    json eye = chores::nodeAfter(*run, "babyEye", R);
+    json eye = chores::nodeAfter(run, "babyEye", R + 1);
     EXPECT_EQ(eye.value("actions", 0), 1);
     EXPECT_EQ(eye.value("picture", ""), "Shoping/babyEye.png");
 
     // The hand, hidden and turned, bobs 15 to either side of (690, 410).
     float lowest = 1e9, highest = -1e9;
     for (long f = R + 3; f <= R + 33; ++f) {
-        json hand = chores::nodeAfter(*run, "pointingHand", f);
+        json hand = chores::nodeAfter(run, "pointingHand", f);
         EXPECT_FALSE(hand.value("visible", true));
         EXPECT_NEAR(hand.value("rotation", 0.0), 90, 1e-4);
         EXPECT_NEAR(hand.value("y", 0.0), 410, 1e-3);
@@ -210,38 +182,41 @@ TEST_F(ShoppingGoldenPath, BuildsEveryNodeOfTheShopInItsPlace) {
     EXPECT_NEAR(highest, 705, 1e-3);
 }
 
-TEST_F(ShoppingGoldenPath, ChildWalksInAndTheGoodsWakeUp) {
-    expectReadyAsProbed(*run);
-    EXPECT_EQ(chores::effectFrames(*run, kStart), std::vector<long>{R});
-    json baby = chores::nodeAfter(*run, "baby", R + kGoodsReady);
+TEST_F(ShoppingTest, ChildWalksInAndTheGoodsWakeUp) {
+    const auto& run = golden();
+    long R = ready();
+    EXPECT_EQ(chores::effectFrames(run, kStart), std::vector<long>{R});
+    json baby = chores::nodeAfter(run, "baby", R + kGoodsReady);
     EXPECT_NEAR(baby.value("x", 0.0), 816, 0.01);
     EXPECT_NEAR(baby.value("y", 0.0), 380, 0.01);
     EXPECT_NEAR(baby.value("scale_x", 0.0), 1.0, 1e-4);
 }
 
-TEST_F(ShoppingGoldenPath, TrolleyFillsInTheOrderTheGoodsAreTaken) {
-    expectReadyAsProbed(*run);
-    std::vector<long> taps(std::begin(goodTaps), std::end(goodTaps));
+TEST_F(ShoppingTest, TrolleyFillsInTheOrderTheGoodsAreTaken) {
+    const auto& run = golden();
+    long R = ready();
+    Golden g = steps();
+    std::vector<long> taps(std::begin(g.goodTaps), std::end(g.goodTaps));
     std::vector<long> arrivals;
     for (long t : taps)
         arrivals.push_back(t + kArrival);
-    auto selections = shopEffects(*run, kSelection);
+    auto selections = shopEffects(run, kSelection, R);
     ASSERT_GE(selections.size(), 4u);
     EXPECT_EQ(std::vector<long>(selections.begin(), selections.begin() + 4), taps);
-    EXPECT_EQ(chores::effectFrames(*run, kIntoTrolley), arrivals);
-    auto completions = chores::effectFrames(*run, kCompletion);
+    EXPECT_EQ(chores::effectFrames(run, kIntoTrolley), arrivals);
+    auto completions = chores::effectFrames(run, kCompletion);
     ASSERT_GE(completions.size(), 4u);
     EXPECT_EQ(std::vector<long>(completions.begin(), completions.begin() + 4), arrivals);
 
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE("after good " + std::to_string(kOrder[k]));
-        long at = goodTaps[k] + kArrival + 6;
+        long at = g.goodTaps[k] + kArrival + 6;
         for (int i = 0; i < 4; ++i) {
             bool taken = std::find(kOrder, kOrder + k + 1, i) != kOrder + k + 1;
-            EXPECT_EQ(chores::nodeAfter(*run, trolleyItem(i), at).value("opacity", -1),
+            EXPECT_EQ(chores::nodeAfter(run, trolleyItem(i), at).value("opacity", -1),
                       taken ? 255 : 0)
                 << trolleyItem(i);
-            json shelf = chores::nodeAfter(*run, item(i), at);
+            json shelf = chores::nodeAfter(run, item(i), at);
             EXPECT_EQ(shelf.value("opacity", -1), taken ? 0 : 255) << item(i);
             if (!taken) {
                 EXPECT_EQ(shelf.value("actions", -1), 1) << item(i) << " keeps pulsing";
@@ -250,63 +225,67 @@ TEST_F(ShoppingGoldenPath, TrolleyFillsInTheOrderTheGoodsAreTaken) {
     }
 }
 
-TEST_F(ShoppingGoldenPath, OneWalkToTheTillAndOnePaymentRequest) {
-    expectReadyAsProbed(*run);
-    json before = chores::nodeAfter(*run, "baby", walk - 1);
+TEST_F(ShoppingTest, OneWalkToTheTillAndOnePaymentRequest) {
+    const auto& run = golden();
+    Golden g = steps();
+    json before = chores::nodeAfter(run, "baby", g.walk - 1);
     EXPECT_NEAR(before.value("x", 0.0), 816, 0.01);
-    json after = chores::nodeAfter(*run, "baby", walk + 21);
+    json after = chores::nodeAfter(run, "baby", g.walk + 21);
     EXPECT_NEAR(after.value("x", 0.0), 588, 0.01);
     EXPECT_NEAR(after.value("y", 0.0), 265, 0.01);
 
-    EXPECT_EQ(chores::effectFrames(*run, kPayment), std::vector<long>{walk + kPaymentAsked});
-    json mam = chores::nodeAfter(*run, "mam", walk + kPaymentAsked + 1);
+    EXPECT_EQ(chores::effectFrames(run, kPayment), std::vector<long>{g.walk + kPaymentAsked});
+    json mam = chores::nodeAfter(run, "mam", g.walk + kPaymentAsked + 1);
     EXPECT_EQ(mam.value("actions", 0), 1) << "her mouth moves while she speaks";
     EXPECT_NEAR(
-        chores::nodeAfter(*run, "paymentBubble", walk + kPaymentAsked + 20).value("scale_x", 0.0),
+        chores::nodeAfter(run, "paymentBubble", g.walk + kPaymentAsked + 20).value("scale_x", 0.0),
         1.0, 1e-4);
 
     // The hand shows up with the end of the request, and the bubble has closed 0.4 s later.
-    EXPECT_FALSE(chores::nodeAfter(*run, "pointingHand", walk + kPayReady - 1).value("visible", 1));
-    EXPECT_TRUE(chores::nodeAfter(*run, "pointingHand", walk + kPayReady).value("visible", 0));
+    EXPECT_FALSE(
+        chores::nodeAfter(run, "pointingHand", g.walk + kPayReady - 1).value("visible", 1));
+    EXPECT_TRUE(chores::nodeAfter(run, "pointingHand", g.walk + kPayReady).value("visible", 0));
     EXPECT_NEAR(
-        chores::nodeAfter(*run, "paymentBubble", walk + kPayReady + 13).value("scale_x", 1.0), 0,
+        chores::nodeAfter(run, "paymentBubble", g.walk + kPayReady + 13).value("scale_x", 1.0), 0,
         1e-4);
 }
 
-TEST_F(ShoppingGoldenPath, PaymentThanksAndNextPulsingOnePointSixSecondsAfterTheTap) {
-    expectReadyAsProbed(*run);
-    auto selections = shopEffects(*run, kSelection);
+TEST_F(ShoppingTest, PaymentThanksAndNextPulsingOnePointSixSecondsAfterTheTap) {
+    const auto& run = golden();
+    long R = ready();
+    Golden g = steps();
+    auto selections = shopEffects(run, kSelection, R);
     EXPECT_EQ(selections.size(), 5u) << "four goods and one payment, and nothing twice";
-    EXPECT_EQ(selections.back(), pay);
-    EXPECT_FALSE(chores::nodeAfter(*run, "pointingHand", pay + 1).value("visible", 1));
+    EXPECT_EQ(selections.back(), g.pay);
+    EXPECT_FALSE(chores::nodeAfter(run, "pointingHand", g.pay + 1).value("visible", 1));
 
-    EXPECT_EQ(chores::effectFrames(*run, kThanks), std::vector<long>{pay + kThanksFrame});
-    EXPECT_EQ(chores::nodeAfter(*run, "money", pay + kThanksFrame).value("opacity", 0), 255);
+    EXPECT_EQ(chores::effectFrames(run, kThanks), std::vector<long>{g.pay + kThanksFrame});
+    EXPECT_EQ(chores::nodeAfter(run, "money", g.pay + kThanksFrame).value("opacity", 0), 255);
     EXPECT_NEAR(
-        chores::nodeAfter(*run, "thankBubble", pay + kThanksFrame + 15).value("scale_x", 0.0), 1.0,
+        chores::nodeAfter(run, "thankBubble", g.pay + kThanksFrame + 15).value("scale_x", 0.0), 1.0,
         1e-4);
-    EXPECT_EQ(chores::nodeAfter(*run, "basket", pay + kThanksFrame + 15).value("opacity", 0), 255);
+    EXPECT_EQ(chores::nodeAfter(run, "basket", g.pay + kThanksFrame + 15).value("opacity", 0), 255);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(
-            chores::nodeAfter(*run, trolleyItem(i), pay + kThanksFrame + 15).value("opacity", -1),
+            chores::nodeAfter(run, trolleyItem(i), g.pay + kThanksFrame + 15).value("opacity", -1),
             0)
             << "the goods are in the basket now";
 
-    auto completions = chores::effectFrames(*run, kCompletion);
+    auto completions = chores::effectFrames(run, kCompletion);
     ASSERT_EQ(completions.size(), 5u);
-    EXPECT_EQ(completions.back(), pay + kDone);
-    EXPECT_EQ(chores::nodeAfter(*run, "nextItem", pay + kDone - 1).value("actions", -1), 0);
-    EXPECT_EQ(chores::nodeAfter(*run, "nextItem", pay + kDone).value("actions", -1), 1);
-    EXPECT_EQ(chores::nodeAfter(*run, "nextItem", pay + kDone + 200).value("actions", -1), 1)
+    EXPECT_EQ(completions.back(), g.pay + kDone);
+    EXPECT_EQ(chores::nodeAfter(run, "nextItem", g.pay + kDone - 1).value("actions", -1), 0);
+    EXPECT_EQ(chores::nodeAfter(run, "nextItem", g.pay + kDone).value("actions", -1), 1);
+    EXPECT_EQ(chores::nodeAfter(run, "nextItem", g.pay + kDone + 200).value("actions", -1), 1)
         << "Next keeps pulsing until it is tapped";
-    EXPECT_NEAR(chores::nodeAfter(*run, "thankBubble", pay + kDone + 12).value("scale_x", 1.0), 0,
+    EXPECT_NEAR(chores::nodeAfter(run, "thankBubble", g.pay + kDone + 12).value("scale_x", 1.0), 0,
                 1e-4);
-    EXPECT_EQ(chores::nodeAfter(*run, "money", pay + kDone + 12).value("opacity", -1), 0);
+    EXPECT_EQ(chores::nodeAfter(run, "money", g.pay + kDone + 12).value("opacity", -1), 0);
 }
 
-TEST_F(ShoppingGoldenPath, ScreenshotsShowTheShopAtTheStartAndTheBasketAtTheEnd) {
-    expectReadyAsProbed(*run);
-    chores::Shot start(startShot), asking(askingShot), end(endShot);
+TEST_F(ShoppingTest, ScreenshotsShowTheShopAtTheStartAndTheBasketAtTheEnd) {
+    ASSERT_EQ(golden().status, 0);
+    chores::Shot start(shotPath("start")), asking(shotPath("asking")), end(shotPath("end"));
     ASSERT_TRUE(start.ok() && asking.ok() && end.ok());
     // The milk carton (white) on the shelf at the start, gone at the end.
     chores::Colour milkStart = start.mean(411, 300, 44, 40);
@@ -340,7 +319,7 @@ void PrintTo(const QuickCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ShoppingQuickTaps : public ::testing::TestWithParam<QuickCase> {};
+class ShoppingQuickTaps : public ShoppingTest, public ::testing::WithParamInterface<QuickCase> {};
 
 // With the taps 0.5 s apart, the third good's check finds every flag down while the last good is
 // still fading from the shelf; the child waits for it and sets off with the last good's check.
@@ -354,19 +333,18 @@ INSTANTIATE_TEST_SUITE_P(Gaps, ShoppingQuickTaps,
 
 TEST_P(ShoppingQuickTaps, ChildWalksToTheTillOnceAfterTheLastGoodArrives) {
     const QuickCase& c = GetParam();
-    long R = shopReady();
+    long R = ready();
     long first = R + kGoodsReady + 1;
     long lastArrival = first + 3 * c.gap + kArrival;
     long walk = first + c.walk;
-    Script s = enterShop();
+    Script s;
     for (int k = 0; k < 4; ++k)
         s.tapAt(first + k * c.gap, chores::nodeRef(item(3 - k)));
     s.dumpAfter(lastArrival, "baby");
     s.dumpAfter(walk - 1, "baby");
     s.dumpAfter(walk + 21, "baby");
     s.wait(kPayReady + 30);
-    auto run = hdtest::runScenario(std::string("shopping_quick_") + c.name, s.text());
-    expectReadyAsProbed(run);
+    auto run = play(std::string("shopping_quick_") + c.name, s);
 
     EXPECT_EQ(chores::effectFrames(run, kIntoTrolley).size(), 4u);
     EXPECT_EQ(chores::effectFrames(run, kIntoTrolley).back(), lastArrival);
@@ -382,8 +360,8 @@ TEST_P(ShoppingQuickTaps, ChildWalksToTheTillOnceAfterTheLastGoodArrives) {
 
 // ---- Early taps and the sparkle -----------------------------------------------------------
 
-TEST(Shopping, TapsBeforeTheirTurnOnlyMoveTheTouchSparkle) {
-    long R = shopReady();
+TEST_F(ShoppingTest, TapsBeforeTheirTurnOnlyMoveTheTouchSparkle) {
+    long R = ready();
     struct EarlyTap {
         long frame;
         std::string target;
@@ -397,7 +375,7 @@ TEST(Shopping, TapsBeforeTheirTurnOnlyMoveTheTouchSparkle) {
         {R + 5, item(0)},           {R + 40, item(1)},  {R + kGoodsReady - 2, item(2)},
         {R + kGoodsReady, item(3)}, {walk + 5, "baby"}, {walk + kPaymentAsked + 10, "baby"},
         {walk + kPayReady, "baby"}};
-    Script s = enterShop();
+    Script s;
     std::size_t next = 0;
     auto tapEarlyUntil = [&](long frame) {
         for (; next < early.size() && early[next].frame < frame; ++next) {
@@ -415,11 +393,10 @@ TEST(Shopping, TapsBeforeTheirTurnOnlyMoveTheTouchSparkle) {
     long pay = walk + kPayReady + 2;
     s.tapAt(pay, "@baby");
     s.wait(kDone + 5);
-    auto run = hdtest::runScenario("shopping_early_taps", s.text());
-    expectReadyAsProbed(run);
+    auto run = play("shopping_early_taps", s);
 
     std::vector<long> selections = {first, first + 2, first + 4, first + 6, pay};
-    EXPECT_EQ(shopEffects(run, kSelection), selections);
+    EXPECT_EQ(shopEffects(run, kSelection, R), selections);
     for (const EarlyTap& tap : early) {
         SCOPED_TRACE(tap.target + " at R + " + std::to_string(tap.frame - R));
         json target = chores::nodeAfter(run, tap.target, tap.frame - 1);
@@ -445,22 +422,21 @@ std::optional<hd::Vec2> overlap(hd::Vec2 a, const char* pictureA, hd::Vec2 b,
     return hd::Vec2{(x0 + x1) / 2, (y0 + y1) / 2};
 }
 
-TEST(Shopping, OneTouchWhereTwoGoodsOverlapTakesBoth) {
+TEST_F(ShoppingTest, OneTouchWhereTwoGoodsOverlapTakesBoth) {
     // The shelf's neighbours 1 and 2, and 0 and 3, overlap; each pair is taken by one touch.
     auto upper = overlap({407, 543}, "Shoping/item2.png", {410, 476}, "Shoping/item3.png");
     auto lower = overlap({433, 325}, "Shoping/item1.png", {407, 405}, "Shoping/item4.png");
     ASSERT_TRUE(upper && lower) << "the goods on the shelf no longer overlap";
-    long R = shopReady();
+    long R = ready();
     long first = R + kGoodsReady + 1, second = first + 20;
-    Script s = enterShop();
+    Script s;
     s.tapAt(first, *upper);
     s.dumpAfter(first + kArrival + 6);
     s.tapAt(second, *lower);
     s.wait(kTillCheck + kPaymentAsked + 5);
-    auto run = hdtest::runScenario("shopping_overlap", s.text());
-    expectReadyAsProbed(run);
+    auto run = play("shopping_overlap", s);
 
-    EXPECT_EQ(shopEffects(run, kSelection), (std::vector<long>{first, first, second, second}));
+    EXPECT_EQ(shopEffects(run, kSelection, R), (std::vector<long>{first, first, second, second}));
     EXPECT_EQ(chores::effectFrames(run, kIntoTrolley),
               (std::vector<long>{first + kArrival, first + kArrival, second + kArrival,
                                  second + kArrival}));
@@ -487,42 +463,44 @@ void PrintTo(const LeaveCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ShoppingLeaving : public ::testing::TestWithParam<LeaveCase> {};
+class ShoppingLeaving : public ShoppingTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 constexpr long kFirstGood = kGoodsReady + 1;
 constexpr long kWalk = kFirstGood + kTillCheck;
+// A game started straight in the shop takes its first touch in frame 4, once it has started up.
+constexpr long kFirstTouch = 4;
 
 INSTANTIATE_TEST_SUITE_P(
     States, ShoppingLeaving,
-    ::testing::Values(LeaveCase{"next_at_once", "nextItem", 1, false, "GamePlaySceneMakingFood"},
-                      LeaveCase{"back_while_walking_in", "backItem", 30, false, "MainMenu"},
-                      LeaveCase{"next_while_choosing", "nextItem", kGoodsReady + 10, false,
-                                "GamePlaySceneMakingFood"},
-                      LeaveCase{"back_while_asking_payment", "backItem", kWalk + 10, true,
-                                "MainMenu"},
-                      LeaveCase{"next_while_waiting_for_payment", "nextItem", kWalk + kPayReady + 5,
-                                true, "GamePlaySceneMakingFood"}),
+    ::testing::Values(
+        LeaveCase{"next_at_once", "nextItem", kFirstTouch, false, "GamePlaySceneMakingFood"},
+        LeaveCase{"back_while_walking_in", "backItem", 30, false, "MainMenu"},
+        LeaveCase{"next_while_choosing", "nextItem", kGoodsReady + 10, false,
+                  "GamePlaySceneMakingFood"},
+        LeaveCase{"back_while_asking_payment", "backItem", kWalk + 10, true, "MainMenu"},
+        LeaveCase{"next_while_waiting_for_payment", "nextItem", kWalk + kPayReady + 5, true,
+                  "GamePlaySceneMakingFood"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(ShoppingLeaving, FrameButtonLeavesAtOnceAndTheSceneStopsItsOwnSequence) {
     const LeaveCase& c = GetParam();
-    long R = shopReady();
-    Script s = enterShop();
+    long R = ready();
+    Script s;
     if (c.takeGoods)
         for (int k = 0; k < 4; ++k)
             s.tapAt(R + kFirstGood + 2 * k, chores::nodeRef(item(k)));
     long tap = R + c.afterReady;
     s.tapAt(tap, std::string("@") + c.button);
     s.wait(kPayReady + 40);
-    auto run = hdtest::runScenario(std::string("shopping_leave_") + c.name, s.text());
-    expectReadyAsProbed(run);
+    auto run = play(std::string("shopping_leave_") + c.name, s);
 
     // The menu answers when the finger lifts, in the frame after the touch-down.
     auto entered = run.where("scene", "phase", "enter");
-    ASSERT_GE(entered.size(), 3u);
-    EXPECT_EQ(entered[2].value("name", ""), c.leadsTo);
-    EXPECT_EQ(entered[2].value("frame", -1L), tap + 1);
-    EXPECT_TRUE(run.readyFrame(c.leadsTo, c.leadsTo == std::string("MainMenu") ? 1 : 0));
+    ASSERT_EQ(entered.size(), 2u);
+    EXPECT_EQ(entered[0].value("name", ""), kScene);
+    EXPECT_EQ(entered[1].value("name", ""), c.leadsTo);
+    EXPECT_EQ(entered[1].value("frame", -1L), tap + 1);
+    EXPECT_TRUE(run.readyFrame(c.leadsTo));
     auto stops = run.ofType("stop_effects");
     ASSERT_FALSE(stops.empty());
     EXPECT_EQ(stops.back().value("frame", -1L), tap + 1);

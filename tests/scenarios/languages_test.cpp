@@ -2,7 +2,12 @@
 // English (every scene, music, effect, node and store line on the same frame; only the log
 // differs), every spoken line is the language's own, and no translated line runs past the
 // moment the next line starts unless the English one does too, and then no further than it.
+// A translated line fits its moment at its own pace, or needs at most a tenth more: each is
+// spoken again here with the generator's voice to know how long it lasts at its own pace.
 #include "app/Language.h"
+#include "assetgen/audio.h"
+#include "assetgen/catalog.h"
+#include "assetgen/manifest.h"
 #include "chore_test.h"
 #include "golden_paths.h"
 
@@ -12,10 +17,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +68,44 @@ Heard heard(const std::string& file, const std::string& language) {
         Mix_FreeChunk(chunk);
     }
     return known[key] = h;
+}
+
+// The most a translated line may be sped up to keep its moment; beyond it the words come too
+// fast for a small child, and the translation must be shortened.
+constexpr double kFastestPace = 1.10;
+
+// How long a line lasts in a language at its own pace: its catalog's words spoken in its
+// character's voice, as the generator speaks them before fitting them to a moment.
+double ownPaceSeconds(const std::string& file, const std::string& language) {
+    namespace ag = hd::assetgen;
+    static std::map<std::pair<std::string, std::string>, double> known;
+    static std::vector<ag::Entry> manifest;
+    auto key = std::pair{file, language};
+    if (auto found = known.find(key); found != known.end())
+        return found->second;
+    std::string source = std::string(HD_TEST_SOURCE_DIR) + "/..";
+    if (manifest.empty()) {
+        EXPECT_TRUE(ag::parseManifestFolder(source + "/assets/manifest", manifest).empty());
+    }
+    std::vector<std::string> problems;
+    ag::Catalog catalog = ag::readCatalog(source + "/po/" + language + ".po", language, problems);
+    EXPECT_TRUE(problems.empty()) << language << ": " << (problems.empty() ? "" : problems.front());
+    auto e = std::find_if(manifest.begin(), manifest.end(),
+                          [&](const ag::Entry& m) { return ag::treePath(m) == file; });
+    if (e == manifest.end()) {
+        ADD_FAILURE() << file << " is not in the manifest";
+        return known[key] = 0;
+    }
+    ag::Entry line = *e;
+    line.text = catalog.find(file, e->text);
+    line.params["lang"] = language;
+    auto tmp = std::filesystem::temp_directory_path() / ("hd-pace-" + std::to_string(getpid()));
+    std::filesystem::create_directories(tmp);
+    ag::Pcm pcm;
+    std::string err = ag::speak(line, pcm, tmp.string());
+    std::filesystem::remove_all(tmp);
+    EXPECT_EQ(err, "") << file << " in " << language;
+    return known[key] = double(pcm.samples.size()) / pcm.rate;
 }
 
 class EveryLanguage : public chores::ChoreTest, public ::testing::WithParamInterface<Case> {
@@ -123,6 +169,16 @@ TEST_P(EveryLanguage, TheGoldenPathKeepsItsTimelineAndEveryLineItsMoment) {
         EXPECT_GT(own.seconds, 0.1) << own.path << " does not decode";
         double next = i + 1 < lines.size() ? lines[i + 1].at : end;
         double room = std::max(next - lines[i].at, en.seconds);
+        double natural = ownPaceSeconds(lines[i].file, language);
+        EXPECT_LE(natural, room * kFastestPace)
+            << own.path << " lasts " << natural << " s at its own pace, " << natural / room
+            << " times its room of " << room << " s: shorten it";
+        // The file may be sped up only as far as it must, and never past that pace (the
+        // encoder's frames add a few hundredths of a second).
+        EXPECT_GE(own.seconds, std::min(natural, room) - 0.05)
+            << own.path << " plays faster than it needs to fit its room of " << room << " s";
+        EXPECT_GE(own.seconds * kFastestPace, natural - 0.05)
+            << own.path << " is " << natural / own.seconds << " times its own pace";
         EXPECT_LE(own.seconds, room + 0.1)
             << own.path << " lasts " << own.seconds << " s from " << lines[i].at << " s, but "
             << (i + 1 < lines.size() ? lines[i + 1].file : std::string("the scene's end"))

@@ -14,9 +14,11 @@
 #include "manifest.h"
 #include "recipes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -92,10 +94,23 @@ std::string makePicture(const PictureBook& book, const Entry& e, const std::stri
     return canvas.savePng(path) ? "" : "cannot write the PNG";
 }
 
-// A translated line lasts no longer than its English line, whose moment the scene is timed
-// for: a longer one is sped up, by at most this much (beyond it the words blur, and the
-// translation must be shortened; the scenes' language tests name such a line).
-constexpr double kFastestTranslatedLine = 1.35;
+// A translated line keeps its own pace while it ends within its moment: the room its manifest
+// row gives the line before the scene's next one, or else its English line's length. Only a
+// line that would overrun is sped up, and by at most this much: faster is too fast for a small
+// child, so such a translation must be shortened (said here, and the scenes' language tests
+// fail on it).
+constexpr double kFastestTranslatedLine = 1.10;
+
+// Speeds a translated line up just enough to end within its room; an error text.
+std::string keepMoment(const Entry& e, Pcm& pcm, const std::string& englishPath,
+                       const std::string& tmp) {
+    double room = std::max(mp3Seconds(englishPath, tmp), std::atof(param(e, "room").c_str()));
+    double need = room > 0 ? double(pcm.samples.size()) / pcm.rate / room : 0;
+    if (need > kFastestTranslatedLine)
+        std::fprintf(stderr, "assetgen: %s: %s needs %.2fx its pace to keep its moment; shorten it\n",
+                     e.source.c_str(), treePath(e).c_str(), need);
+    return fitInto(pcm, room, kFastestTranslatedLine, tmp);
+}
 
 std::string makeSound(const Entry& e, const std::string& path, const std::string& tmp,
                       const std::string& englishPath) {
@@ -107,7 +122,7 @@ std::string makeSound(const Entry& e, const std::string& path, const std::string
             return "a speech line needs its sentence";
         err = speak(e, pcm, tmp);
         if (err.empty() && !englishPath.empty())
-            err = fitInto(pcm, mp3Seconds(englishPath, tmp), kFastestTranslatedLine, tmp);
+            err = keepMoment(e, pcm, englishPath, tmp);
     } else {
         auto& sounds = allSounds();
         auto it = sounds.find(e.recipe);

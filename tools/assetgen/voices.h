@@ -24,14 +24,20 @@
 // the game's MP3 files, come to 0.22 on average, none over 0.6.
 //
 // The other languages are spoken by espeak-ng, the one Debian synthesizer that has all of
-// German, French, Spanish, Italian and Brazilian Portuguese (festival has Italian only, as
-// diphone voices; Debian carries no MBROLA voices). Debian's recognizer has an English model
-// only, so how well a child understands these lines is not measured by a recognizer: the
-// voices are espeak-ng's own per language, spoken slower than its default 175 words a minute
-// (slower speech is the one espeak-ng setting known to help understanding), and the children
-// are a grown voice pitched up by sox, as in English, never espeak-ng's child variants (the
-// least understood English voices of all, 0.97 to 1.22 WER). Loudness follows the same rules
-// as English (every line at the voices' level, checked per language by the asset tests).
+// German, French, Spanish, Italian and Brazilian Portuguese. Festival has Italian only
+// (festvox-italp16k and festvox-itapc16k, diphone voices); espeak-ng's MBROLA voices need the
+// mbrola program and its voice packages, which the archive the project installs from (Debian
+// main) does not carry. Debian's one recognizer, pocketsphinx, has an English model only
+// (pocketsphinx-en-us; pocketsphinx-testdata holds English test models too), and no other
+// recognizer or acoustic model is packaged (julius, kaldi, vosk, whisper, deepspeech: none), so
+// how well a child understands these lines cannot be scored by a recognizer. What can be
+// measured is held: every line at the English lines' loudness (each language's median within
+// 0.1 LU of English's -16.45 LUFS, every line within 0.35 LU of it), and every line at the
+// voice's own pace unless it would overrun its moment (then at most 1.10 times; one line of
+// the 155 needs 1.02). The voices are espeak-ng's own per language, spoken slower than its
+// default 175 words a minute (slower speech is the one espeak-ng setting known to help
+// understanding), and the children are a grown voice pitched up by sox, as in English, never
+// espeak-ng's child variants (the least understood English voices of all, 0.97 to 1.22 WER).
 //
 //   character  variant  pitch  words/min  shift       (each still a voice of its own)
 //   narrator   m3       40     150        -           a calm grown-up

@@ -4,12 +4,15 @@
 #include "app/SceneSounds.h"
 #include "app/TopBand.h"
 #include "promo/exitMenu.h"
+#include "promo/loadAd.h"
 
 #include "engine/director.h"
+#include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/particles.h"
 #include "engine/textures.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace {
@@ -17,6 +20,11 @@ namespace {
 // The glide of a dropped thing back to where it can be grabbed again.
 constexpr int kReturnTag = 0x26;
 constexpr double kReturnSeconds = 0.25;
+// The hand showing a drag: its fingertip lies this far under the picture's centre.
+constexpr float kFingertipBelowCentre = 95;
+constexpr int kDragHintTag = 0x27;
+// A reminder due while the exit popup or the ad cover is up waits this much longer.
+constexpr double kReminderRetrySeconds = 1;
 
 hd::Rect worldBox(const hd::Node* node) {
     return hd::transformRect({{0, 0}, node->contentSize()}, node->nodeToWorldTransform());
@@ -32,6 +40,7 @@ bool ActivityScene::init() {
     addFrameMenu();
     music.loadInterAd(this, frameMenu);
     buildContent();
+    reminderClock_ = add(std::make_unique<hd::Node>());
     addTopBand(this);
     if (auto popup = exitMenu::createExitMenu(frameMenu, this))
         add(std::move(popup), 100);
@@ -40,6 +49,8 @@ bool ActivityScene::init() {
 
 void ActivityScene::onEnterTransitionDidFinish() {
     hd::Layer::onEnterTransitionDidFinish();
+    // What was offered while the scene was built is waited on from now.
+    armReminder(kReminderWaits[0]);
     begin();
 }
 
@@ -127,6 +138,8 @@ void ActivityScene::eventHandler(hd::MenuItem* item) {
     // their own, so what their timelines started on the scene's nodes plays on.
     if (!isLastScene())
         stopOwnActions();
+    // No reminder speaks over the way out.
+    reminderClock_->stopAllActions();
     // The scene keeps running through the fade; a call-back due meanwhile must not start a loop
     // that would then play on through the next scene, which never stops it.
     music.refuseLoopingEffects();
@@ -138,6 +151,10 @@ void ActivityScene::eventHandler(hd::MenuItem* item) {
 }
 
 bool ActivityScene::touchBegan(const hd::Touch& touch) {
+    // The child acts: a drag being shown gives way to theirs, and the waiting starts over.
+    hand.endDrag();
+    armReminder(kReminderWaits[0]);
+    remindersGiven_ = 0;
     if (touchParticles) {
         touchParticles->setPosition(touch.location);
         touchParticles->resetSystem();
@@ -219,6 +236,10 @@ void ActivityScene::offer(std::size_t index) {
         pulse(target.pulse);
     if (target.hand)
         hand.pointAt(*target.hand);
+    if (target.dragTo)
+        showDragHint(target);
+    remindersGiven_ = 0;
+    armReminder(kReminderWaits[0]);
 }
 
 void ActivityScene::take(std::size_t index) {
@@ -228,6 +249,62 @@ void ActivityScene::take(std::size_t index) {
         target.pulse->stopAllActions();
     if (target.hand)
         hand.park(target.park);
+    if (target.dragTo)
+        hand.endDrag();
+    remindersGiven_ = 0;
+    armReminder(kReminderWaits[0]);
+}
+
+void ActivityScene::showDragHint(const TouchTarget& target) {
+    assert(hand.present() && "a scene with a drag to show has a pointing hand");
+    hd::Node* space = target.node->parent() ? target.node->parent() : this;
+    hd::Vec2 from = convertToNodeSpace(space->convertToWorldSpace(target.node->position()));
+    hand.showDrag(from, *target.dragTo);
+}
+
+void ActivityScene::armReminder(double seconds) {
+    // Called from the building of the targets on too, before the clock exists.
+    if (!reminderClock_)
+        return;
+    reminderClock_->stopAllActions();
+    reminderClock_->runAction(
+        hd::sequence(hd::delayTime(seconds), hd::callFunc([this] { remind(); })));
+}
+
+void ActivityScene::remind() {
+    auto first = std::find_if(targets_.begin(), targets_.end(),
+                              [](const TouchTarget& t) { return t.offered; });
+    // Nothing is asked of the child now; the next offer starts the waiting again.
+    if (first == targets_.end())
+        return;
+    if (exitMenu::isOpenOn(this) || loadAd::isCoverUpOn(this)) {
+        armReminder(kReminderRetrySeconds);
+        return;
+    }
+    // Never over a line: the reminder comes once the last one has surely ended.
+    double spoken = music.secondsSinceVoice();
+    if (spoken < Music::kLongestLineSeconds) {
+        armReminder(Music::kLongestLineSeconds - spoken);
+        return;
+    }
+    HD_LOGD("scene", "reminding a child who waits of target %zu",
+            static_cast<std::size_t>(first - targets_.begin()));
+    for (const TouchTarget& target : targets_)
+        if (target.offered && target.pulse) {
+            target.pulse->stopAllActions();
+            pulse(target.pulse);
+        }
+    if (first->dragTo)
+        showDragHint(*first);
+    else if (first->hand)
+        hand.pointAt(*first->hand);
+    if (!first->prompt.empty())
+        music.playEffect(first->prompt, false);
+    else if (!first->grab)
+        music.playEffect(kTapHereLine, false);
+    std::size_t last = std::size(kReminderWaits) - 1;
+    remindersGiven_ = std::min(remindersGiven_ + 1, last);
+    armReminder(kReminderWaits[remindersGiven_]);
 }
 
 void ActivityScene::addBurstParticles(int z) {
@@ -338,6 +415,7 @@ void PointingHand::swing(hd::Vec2 reach) {
 }
 
 void PointingHand::pointAt(hd::Vec2 where) {
+    endDrag();
     if (!swings_) {
         rest_ = where;
         sprite_->setPosition(where);
@@ -349,7 +427,28 @@ void PointingHand::show() {
     sprite_->setVisible(true);
 }
 
+void PointingHand::showDrag(hd::Vec2 from, hd::Vec2 to) {
+    assert(!swings_ && "a swinging hand stays at its one place");
+    sprite_->stopActionsByTag(kDragHintTag);
+    hd::Vec2 up{0, kFingertipBelowCentre};
+    hd::Action* drag = sprite_->runAction(hd::sequence(
+        hd::place({from.x + up.x, from.y + up.y}), hd::show(), hd::delayTime(0.4),
+        hd::easeCubicInOut(hd::moveTo(1.2, {to.x + up.x, to.y + up.y})), hd::delayTime(0.5),
+        hd::hide()));
+    drag->setTag(kDragHintTag);
+    dragging_ = true;
+}
+
+void PointingHand::endDrag() {
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    sprite_->stopActionsByTag(kDragHintTag);
+    sprite_->setVisible(false);
+}
+
 void PointingHand::park(std::optional<hd::Vec2> at) {
+    endDrag();
     if (at) {
         sprite_->setPosition(*at);
         return;

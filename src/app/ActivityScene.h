@@ -98,12 +98,19 @@ public:
     void show();
     // Takes the hand away: where parking puts it, or to a place of its own.
     void park(std::optional<hd::Vec2> at = std::nullopt);
+    // Shows a drag once: the fingertip appears on `from`, glides to `to`, and the hand goes.
+    void showDrag(hd::Vec2 from, hd::Vec2 to);
+    // Ends a drag being shown, hiding the hand; nothing if none is.
+    void endDrag();
+    // Whether the scene has a hand.
+    bool present() const { return sprite_ != nullptr; }
 
 private:
     enum class Park { Hide, At, Sideways };
     hd::Sprite* sprite_ = nullptr;
     hd::Vec2 rest_;
     bool swings_ = false;
+    bool dragging_ = false; // a drag is being shown, or was and has not been ended
     Park park_ = Park::Hide;
     hd::Vec2 away_;
 };
@@ -111,7 +118,8 @@ private:
 // One touch target: a touch beginning inside the node's box runs the step while the target is
 // offered. Offering starts the pulse and points the hand; taking stops the pulse node's actions
 // and parks the hand. A grab target ends the testing and claims the touch, so that its moves
-// reach onTouchMoved.
+// reach onTouchMoved; with `dragTo`, offering it shows the drag with the hand instead.
+// A child who waits on an offered target is reminded of it (see ActivityScene::kReminderWaits).
 struct TouchTarget {
     hd::Node* node = nullptr;
     std::function<void()> step;
@@ -119,6 +127,10 @@ struct TouchTarget {
     std::optional<hd::Vec2> hand; // where the hand points while offered; none: it is left alone
     std::optional<hd::Vec2> park; // where taking it parks the hand, if not where the hand parks
     bool grab = false;
+    // A grab target: where the thing is to be dragged; the hand shows the drag from the thing.
+    std::optional<hd::Vec2> dragTo;
+    // The spoken line a waiting child hears again; empty: the short "tap here" line (a drag: none).
+    std::string prompt;
     bool offered = false;
 };
 
@@ -140,6 +152,12 @@ public:
     void setChainEntry(const ChainEntry& entry) { entry_ = &entry; }
     // Finishes the entry of the layer and its children, then begins the scene.
     void onEnterTransitionDidFinish() final;
+
+    // After how long a child who does nothing is reminded of the offered step, one wait after
+    // the other; the last repeats.
+    static constexpr double kReminderWaits[] = {10, 20, 40};
+    // The line a reminder speaks for a tap target that has no line of its own.
+    static constexpr const char* kTapHereLine = "sounds/speaking/tap-here.mp3";
 
 protected:
     ActivityScene() = default;
@@ -218,6 +236,10 @@ private:
     void noteDragPlace();
     void endDrag();
     bool canBeGrabbedAt(const hd::Node* thing) const;
+    // The reminder of a child who waits: armed anew by every offer, take and touch.
+    void armReminder(double seconds);
+    void remind();
+    void showDragHint(const TouchTarget& target);
 
     const ChainEntry* entry_ = nullptr;
     std::vector<TouchTarget> targets_;
@@ -228,4 +250,8 @@ private:
         bool held = false;
     } drag_;
     TouchRule rule_ = TouchRule::OneStep;
+    // Carries the reminder's wait as its one action; a node of its own, so that the scene's and
+    // its pictures' actions stay the scene's.
+    hd::Node* reminderClock_ = nullptr;
+    std::size_t remindersGiven_ = 0; // since the last progress
 };

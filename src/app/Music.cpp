@@ -2,6 +2,7 @@
 
 #include "engine/actions.h"
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "engine/textures.h"
@@ -35,7 +36,15 @@ void Music::playEffect(const std::string& file, bool loop) {
     if (spoken) {
         voiceId_ = id;
         voiceFile_ = file;
+        voiceStartedAt_ = hd::Director::instance().time();
+        voiced_ = true;
     }
+}
+
+double Music::secondsSinceVoice() const {
+    if (!voiced_)
+        return 1e9;
+    return hd::Director::instance().time() - voiceStartedAt_;
 }
 
 void Music::stopAllEffect() {

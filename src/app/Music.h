@@ -22,6 +22,9 @@ public:
     // "speaking" folder) first fades out the line this toolkit started before, if it still
     // speaks: one voice at a time.
     void playEffect(const std::string& file, bool loop);
+    // How long ago the last spoken line this toolkit started began, in game time; very long
+    // before the first.
+    double secondsSinceVoice() const;
     // Stops every effect; the background music goes on.
     void stopAllEffect();
     // From now on, looped effects asked for through this toolkit are not started (a scene being
@@ -43,6 +46,8 @@ public:
     // Whether background music may play; read from "soundState" at construction.
     bool soundOn = false;
 
+    // Every spoken line is shorter than this, so one started this long ago has ended.
+    static constexpr double kLongestLineSeconds = 8;
     // How long an earlier spoken line takes to fade out under a new one.
     static constexpr float kVoiceFadeSeconds = 0.08f;
 
@@ -50,4 +55,6 @@ private:
     bool loopsRefused_ = false;
     int voiceId_ = 0; // the last spoken line started, 0 before the first
     std::string voiceFile_;
+    double voiceStartedAt_ = 0;
+    bool voiced_ = false; // a spoken line was asked for
 };

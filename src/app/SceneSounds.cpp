@@ -33,8 +33,9 @@ const std::initializer_list<SoundRow> kEffects[] = {
 // clang-format on
 static_assert(std::size(kEffects) == kActivitySceneCount + 1);
 
-// Every scene's buttons play the selection sound and a finished step the completion sound.
-const SoundRow kShared = {"sounds/", {"selection.mp3", "completion.mp3"}};
+// Every scene's buttons play the selection sound, a finished step the completion sound and a
+// reminder of a step without a line of its own the "tap here" line.
+const SoundRow kShared = {"sounds/", {"selection.mp3", "completion.mp3", "speaking/tap-here.mp3"}};
 
 } // namespace
 

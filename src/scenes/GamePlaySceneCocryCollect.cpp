@@ -32,7 +32,7 @@ void GamePlaySceneCocryCollect::buildContent() {
         addNode(row(&sceneItems[i], indexed("sceneItems", i), picture).at(kSceneItemAt[i]).z(3));
         // Behind both basket fronts.
         addNode(row(&basketItems[i], indexed("basketItems", i), picture).in(&basket).at(kBasketItemAt[i]).z(2).fadedOut());
-        targets.push_back({.node = sceneItems[i], .step = [this, i] { pick(i); }});
+        targets.push_back({.node = sceneItems[i], .step = [this, i] { pick(i); }, .prompt = "sounds/6th-Scene/speaking/start.mp3"});
     }
     // Every pickable piece under the finger is picked, so one touch may take two.
     setTouchTargets(std::move(targets), TouchRule::EveryStep);

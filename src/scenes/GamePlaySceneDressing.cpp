@@ -7,6 +7,9 @@
 
 namespace {
 
+// The line that asks for every choice of the room, heard again by a child who waits.
+constexpr const char* kStartLine = "sounds/11th-dressup-scene/speaking/start.mp3";
+
 // A category as its button's index selects it; the buttons' order is not the thumbnails' rows.
 struct CategoryDef {
     const char* name;         // the thumbnails' node names are name + "Thumbs[j]"
@@ -69,14 +72,14 @@ void GamePlaySceneDressing::buildContent() {
     for (int i = 0; i < kCategories; ++i) {
         addNode(row(&categoryButtons[i], indexed("categoryButtons", i), numbered("dress/btn_", i)).at(kButtonAt[i]).z(20));
         pulse(categoryButtons[i]);
-        targets.push_back({.node = categoryButtons[i], .step = [this, i] { showThumbs(i); playSelection(); }});
+        targets.push_back({.node = categoryButtons[i], .step = [this, i] { showThumbs(i); playSelection(); }, .prompt = kStartLine});
     }
     addNode(row(&gridPanel, "gridPanel", "dress/grid.png").at(874, 269).z(13).hidden());
     for (int j = 0; j < kOptions; ++j)
         for (int category : kRowOrder) {
             const CategoryDef& def = kCategoryDefs[category];
             addNode(row(&thumbs[category][j], indexed(std::string(def.name) + "Thumbs", j), numbered(std::string(def.optionPrefix) + "t", j + 1)).at(kGridAt[j]).z(14).hidden());
-            targets.push_back({.node = thumbs[category][j], .step = [this, category, j] { choose(category, j); }});
+            targets.push_back({.node = thumbs[category][j], .step = [this, category, j] { choose(category, j); }, .prompt = kStartLine});
         }
     setTouchTargets(std::move(targets));
     for (int i = 0; i < kCategories; ++i)
@@ -85,7 +88,7 @@ void GamePlaySceneDressing::buildContent() {
 // clang-format on
 
 void GamePlaySceneDressing::begin() {
-    music.playEffect("sounds/11th-dressup-scene/speaking/start.mp3", false);
+    music.playEffect(kStartLine, false);
 }
 
 void GamePlaySceneDressing::choose(int category, int option) {

@@ -56,6 +56,10 @@ struct Tool {
 constexpr Tool kTools[] = {{"woodButton", "sounds/8th-2Scene/speaking/wood.mp3"},
                            {"nailButton", "sounds/8th-2Scene/speaking/nails.mp3"},
                            {"hammerButton", "sounds/8th-2Scene/speaking/hammer.mp3"}};
+// What a child waiting on each tool button hears again: the line that asked for it.
+constexpr const char* kToolPrompts[] = {"sounds/8th-2Scene/speaking/start.mp3",
+                                        "sounds/8th-2Scene/speaking/wood.mp3",
+                                        "sounds/8th-2Scene/speaking/nails.mp3"};
 
 } // namespace
 
@@ -111,14 +115,14 @@ void GamePlaySceneDryCrocry::buildContent() {
     std::vector<TouchTarget> targets;
     // The whole basket takes the tap, not only the dish in it.
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({.node = basket, .step = [this, k] { pick(k); }, .pulse = basketItems[k], .hand = kHandAtBasket});
+        targets.push_back({.node = basket, .step = [this, k] { pick(k); }, .pulse = basketItems[k], .hand = kHandAtBasket, .prompt = "sounds/8th-Scene/speaking/dryer.mp3"});
     targets.push_back({.node = fan, .step = [this] { startFan(); }, .hand = kHandAtFan});
     targets.push_back({.node = fan, .step = [this] { stopFan(); }, .hand = kHandAtFan});
     for (int k = 0; k < kDishes; ++k)
         targets.push_back({.node = wetItems[k], .step = [this, k] { sendAway(k); }, .pulse = wetItems[k], .hand = kHandAtDish});
     for (int i = 0; i < 3; ++i)
-        targets.push_back({.node = toolButtons[i], .step = [this, i] { useToolButton(i); }, .pulse = toolButtons[i]});
-    targets.push_back({.node = hammer, .step = [this] { hit(); }, .pulse = hammer});
+        targets.push_back({.node = toolButtons[i], .step = [this, i] { useToolButton(i); }, .pulse = toolButtons[i], .prompt = kToolPrompts[i]});
+    targets.push_back({.node = hammer, .step = [this] { hit(); }, .pulse = hammer, .prompt = "sounds/8th-2Scene/speaking/hammer.mp3"});
     setTouchTargets(std::move(targets));
 }
 // clang-format on

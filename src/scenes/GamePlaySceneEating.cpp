@@ -14,6 +14,10 @@ constexpr hd::Vec2 kSpoonHome{486, 261};
 constexpr hd::Vec2 kSpoonAtLips{514, 402};
 constexpr hd::Vec2 kBitten{475, 386};
 constexpr int kSpoonfuls = 5;
+// Where the hand shows the sandwich is to be dragged: the baby's lips.
+constexpr hd::Vec2 kBabyMouth{485, 402};
+// Where the hand waits, out of sight, between the drags it shows.
+constexpr hd::Vec2 kHandAway{485, -300};
 
 enum Target : std::size_t { kSandwich, kSpoon, kGlass, kTea };
 
@@ -45,14 +49,15 @@ void GamePlaySceneEating::buildContent() {
         row(&teaCup, "teaCup", "Eating/tea/2.png").at(kOffLeft, 227).z(7),
         row(&teaCupAtMouth, "teaCupAtMouth", "Eating/tea/tea/1.png").at(496, 383).z(7).fadedOut(),
         row(&teaContent, "teaContent", "Eating/tea/tea/2.png").in(&teaCupAtMouth).at(27, 24).z(1).hidden(),
+        hand.row(kHandAway),
     });
     // The sandwich is grabbed: its touch is claimed for the drag and nothing else is tested.
     setTouchTargets({
-        {.node = firstFood, .step = [this] { playSelection(); state.firstFoodHeld = true; }, .pulse = firstFood, .grab = true},
+        {.node = firstFood, .step = [this] { playSelection(); state.firstFoodHeld = true; }, .pulse = firstFood, .grab = true, .dragTo = kBabyMouth, .prompt = kSounds + "speaking/start.mp3"},
         // A spoonful is asked for by a tap on the bowl, not on the spoon.
         {.node = bowlFood, .step = [this] { spoonful(); }, .pulse = spoon},
-        {.node = glass, .step = [this] { juice(); }, .pulse = glass},
-        {.node = teaCup, .step = [this] { tea(); }, .pulse = teaCup},
+        {.node = glass, .step = [this] { juice(); }, .pulse = glass, .prompt = kSounds + "speaking/sweet.mp3"},
+        {.node = teaCup, .step = [this] { tea(); }, .pulse = teaCup, .prompt = kSounds + "speaking/tea.mp3"},
     });
     music.eyeBlink(babyEye, 0.07f);
 }

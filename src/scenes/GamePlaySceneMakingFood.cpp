@@ -60,10 +60,10 @@ void GamePlaySceneMakingFood::buildContent() {
         hand.row(kHandPosition),
     });
     setTouchTargets({
-        {.node = eggPlate, .step = [this] { eggsIntoBoiler(); }, .pulse = eggPlate},
+        {.node = eggPlate, .step = [this] { eggsIntoBoiler(); }, .pulse = eggPlate, .prompt = kSpeaking + "toaster.mp3"},
         {.node = boiler, .step = [this] { boilerOn(); }, .pulse = boilerSwitch, .hand = kHandPosition},
         {.node = boiler, .step = [this] { boilerOff(); }, .pulse = boilerSwitch, .hand = kHandPosition},
-        {.node = toaster, .step = [this] { toasterOn(); }, .pulse = toasterSwitch, .hand = kHandPosition},
+        {.node = toaster, .step = [this] { toasterOn(); }, .pulse = toasterSwitch, .hand = kHandPosition, .prompt = kSpeaking + "start.mp3"},
         {.node = toaster, .step = [this] { toasterOff(); }, .pulse = toasterSwitch, .hand = kHandPosition},
     });
     // clang-format on

@@ -54,9 +54,9 @@ void GamePlayScenePrinting::buildContent() {
     });
     // The hand already stands over the first part, bobbing, when it is first shown.
     setTouchTargets({
-        {.node = floorTray[0], .step = [this] { takeFloorPart(0); }, .pulse = floorTray[0]},
-        {.node = floorTray[1], .step = [this] { takeFloorPart(1); }, .pulse = floorTray[1], .hand = kHandAtFloorPart[1]},
-        {.node = floorTray[2], .step = [this] { takeFloorPart(2); }, .pulse = floorTray[2], .hand = kHandAtFloorPart[2]},
+        {.node = floorTray[0], .step = [this] { takeFloorPart(0); }, .pulse = floorTray[0], .prompt = kFolder + "speaking/start.mp3"},
+        {.node = floorTray[1], .step = [this] { takeFloorPart(1); }, .pulse = floorTray[1], .hand = kHandAtFloorPart[1], .prompt = kFolder + "speaking/start.mp3"},
+        {.node = floorTray[2], .step = [this] { takeFloorPart(2); }, .pulse = floorTray[2], .hand = kHandAtFloorPart[2], .prompt = kFolder + "speaking/start.mp3"},
         // The hand stays away from the slide button: the button's own slide draws the eye.
         {.node = slideButton, .step = [this] { glueMachine(); }, .pulse = slideButton},
         {.node = machine, .step = [this] { printingRun(); }, .hand = kHandAtMachine},

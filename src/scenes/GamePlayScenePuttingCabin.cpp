@@ -68,7 +68,7 @@ void GamePlayScenePuttingCabin::buildContent() {
     // While one of dishes 1 to 4 is offered, a tap anywhere on the basket takes it; the fifth
     // dish stands apart and only a tap on it takes it.
     setTouchTargets({
-        {.node = cabinetDrawer, .step = [this] { openDrawer(); }, .pulse = cabinetDrawer, .hand = kHandAtDrawer},
+        {.node = cabinetDrawer, .step = [this] { openDrawer(); }, .pulse = cabinetDrawer, .hand = kHandAtDrawer, .prompt = kSounds + "speaking/start.mp3"},
         {.node = basket, .step = [this] { dishIntoDrawer(0); }, .pulse = cabinItems[0], .hand = kHandAtBasket},
         {.node = basket, .step = [this] { dishIntoDrawer(1); }, .pulse = cabinItems[1], .hand = kHandAtBasket},
         {.node = basket, .step = [this] { dishIntoDrawer(2); }, .pulse = cabinItems[2], .hand = kHandAtBasket},

@@ -49,8 +49,8 @@ void GamePlaySceneShoping::buildContent() {
     // Every offered good under the finger is taken, so one touch may take two that overlap.
     std::vector<TouchTarget> targets;
     for (int i = 0; i < kGoods; ++i)
-        targets.push_back({.node = shelfItems[i], .step = [this, i] { takeShelfItem(i); }, .pulse = shelfItems[i]});
-    targets.push_back({.node = baby, .step = [this] { pay(); }, .hand = kHandPosition});
+        targets.push_back({.node = shelfItems[i], .step = [this, i] { takeShelfItem(i); }, .pulse = shelfItems[i], .prompt = kSpeaking + "start.mp3"});
+    targets.push_back({.node = baby, .step = [this] { pay(); }, .hand = kHandPosition, .prompt = kSpeaking + "payment.mp3"});
     setTouchTargets(std::move(targets), TouchRule::EveryStep);
 }
 

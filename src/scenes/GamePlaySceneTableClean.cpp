@@ -16,6 +16,11 @@ constexpr int kWipeOpacity = 15;
 
 enum Target : std::size_t { kPicture, kBottleButton, kBottle, kDusterButton, kDuster };
 
+// Where the hand shows a tool is to be dragged: over the middle of the table.
+constexpr hd::Vec2 kOverTable{480, 190};
+// Where the hand waits, out of sight, between the drags it shows.
+constexpr hd::Vec2 kHandAway{480, -300};
+
 } // namespace
 
 void GamePlaySceneTableClean::buildContent() {
@@ -36,14 +41,15 @@ void GamePlaySceneTableClean::buildContent() {
         row(&bottle, "bottle", t + "img_bottle.png").at(480, 320).z(16).hidden(),
         row(&spray, "spray", t + "img_spry.png").in(&bottle).at(6, 137).z(1).hidden().anchor(1, 1),
         row(&duster, "duster", t + "img_duster.png").at(480, 320).z(16).hidden(),
+        hand.row(kHandAway),
     });
     // The tools pulse from the start, so offering one only lets it be grabbed.
     setTouchTargets({
-        {.node = pictureFrame, .step = [this] { straightenPicture(); }, .pulse = pictureFrame},
+        {.node = pictureFrame, .step = [this] { straightenPicture(); }, .pulse = pictureFrame, .prompt = "sounds/4th-Scene/speaking/picture.mp3"},
         {.node = bottleButton, .step = [this] { fetchTool(kBottleButton, bottle, kBottle); }, .pulse = bottleButton},
-        {.node = bottle, .step = [this] { state.bottleHeld = true; }, .grab = true},
+        {.node = bottle, .step = [this] { state.bottleHeld = true; }, .grab = true, .dragTo = kOverTable},
         {.node = dusterButton, .step = [this] { fetchTool(kDusterButton, duster, kDuster); }, .pulse = dusterButton},
-        {.node = duster, .step = [this] { state.dusterHeld = true; }, .grab = true},
+        {.node = duster, .step = [this] { state.dusterHeld = true; }, .grab = true, .dragTo = kOverTable},
     });
     // clang-format on
     // Both tools pulse from the start, also while dragged and when they fly off.

@@ -60,9 +60,9 @@ void GamePlaySceneWashing::buildContent() {
         addDish(k);
     std::vector<TouchTarget> targets;
     for (int k = 0; k < kDishes; ++k)
-        targets.push_back({.node = tableItems[k], .step = [this] { takeDish(); }, .pulse = tableItems[k]});
-    targets.push_back({.node = bottle, .step = [this] { pourLiquid(); }, .hand = kHandAtBottle});
-    targets.push_back({.node = sink, .step = [this] { rinse(); }, .hand = kHandAtTap});
+        targets.push_back({.node = tableItems[k], .step = [this] { takeDish(); }, .pulse = tableItems[k], .prompt = kSounds + "speaking/start.mp3"});
+    targets.push_back({.node = bottle, .step = [this] { pourLiquid(); }, .hand = kHandAtBottle, .prompt = kSounds + "speaking/liquid.mp3"});
+    targets.push_back({.node = sink, .step = [this] { rinse(); }, .hand = kHandAtTap, .prompt = kSounds + "speaking/tab.mp3"});
     for (int k = 0; k < kDishes; ++k)
         targets.push_back({.node = washItems[k], .step = [this] { putAway(); }, .pulse = washItems[k], .hand = kHandAtDish});
     setTouchTargets(std::move(targets));

@@ -7,6 +7,7 @@
 #include "assetgen/loudness.h"
 #include "chore_test.h"
 #include "golden_paths.h"
+#include "soundings.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -27,67 +28,17 @@
 namespace {
 
 using chores::golden::ChainScene;
+using chores::Sounding;
+using chores::soundings;
 
-
-// How long a sound file plays, decoded as the game's mixer decodes it.
-double secondsOf(const std::string& file) {
-    static std::map<std::string, double> known;
-    auto found = known.find(file);
-    if (found != known.end())
-        return found->second;
-    hdtest::useGameAssets();
-    auto path = hd::files::resolve(file);
-    double seconds = 0;
-    if (Mix_Chunk* chunk = path ? Mix_LoadWAV(path->c_str()) : nullptr) {
-        seconds = double(chunk->alen) / (22050 * 2);
-        Mix_FreeChunk(chunk);
-    }
-    return known[file] = seconds;
-}
 
 class OneVoice : public chores::ChoreTest, public ::testing::WithParamInterface<ChainScene> {
 protected:
     OneVoice() : ChoreTest(GetParam().name) {}
     void writeGoldenPath(chores::Script& s, long ready) override { GetParam().golden(s, ready); }
-    static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
-    }
-    static void TearDownTestSuite() {
-        Mix_CloseAudio();
-        SDL_Quit();
-    }
+    static void SetUpTestSuite() { chores::openMixer(); }
+    static void TearDownTestSuite() { chores::closeMixer(); }
 };
-
-// When each effect of a run sounds, from the trace: from its start for as long as its file
-// lasts (a loop until it is stopped), cut short by a fade or a stop of every effect.
-struct Sounding {
-    std::string file;
-    double from, to;
-    bool spoken() const { return file.find("/speaking/") != std::string::npos; }
-};
-
-std::vector<Sounding> soundings(const hdtest::ScenarioRun& run) {
-    std::vector<Sounding> out;
-    for (auto& l : run.lines) {
-        std::string type = l.value("type", ""), file = l.value("file", "");
-        double t = l.value("t", 0.0);
-        if (type == "effect") {
-            double seconds = l.value("loop", false) ? 1e9 : secondsOf(file);
-            EXPECT_GT(seconds, 0.05) << file << " does not decode";
-            out.push_back({file, t, t + seconds});
-        } else if (type == "fade_effect") {
-            for (auto& s : out)
-                if (s.file == file && s.from <= t && s.to > t)
-                    s.to = std::min(s.to, t + l.value("seconds", 0.0));
-        } else if (type == "stop_effects") {
-            for (auto& s : out)
-                s.to = std::min(s.to, std::max(s.from, t));
-        }
-    }
-    return out;
-}
 
 TEST_P(OneVoice, NoTwoSpokenLinesSoundTogether) {
     std::vector<Sounding> lines;

@@ -10,6 +10,7 @@
 #include "assetgen/manifest.h"
 #include "chore_test.h"
 #include "golden_paths.h"
+#include "soundings.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -114,15 +115,8 @@ protected:
     void writeGoldenPath(chores::Script& s, long ready) override {
         GetParam().scene.golden(s, ready);
     }
-    static void SetUpTestSuite() {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
-    }
-    static void TearDownTestSuite() {
-        Mix_CloseAudio();
-        SDL_Quit();
-    }
+    static void SetUpTestSuite() { chores::openMixer(); }
+    static void TearDownTestSuite() { chores::closeMixer(); }
 };
 
 // The trace without what may differ: the log, and the end's wall-clock figures.

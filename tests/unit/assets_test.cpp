@@ -7,6 +7,7 @@
 #include "assetgen/loudness.h"
 #include "assetgen/program.h"
 #include "assetgen/voices.h"
+#include "app/Music.h"
 #include "engine/files.h"
 #include "support/engine_fixture.h"
 #include "support/game_fixture.h"
@@ -482,6 +483,19 @@ TEST_F(AudioTree, EveryLanguageSpeaksAtTheVoicesLevel) {
         EXPECT_LE(loudestMusicBand, median(bands) - 24)
             << "the music puts " << loudestMusicBand << " dB into " << code << "'s speech band";
     }
+}
+
+// A reminder of a waiting child takes a line started that long ago to have ended: in every
+// language every line is shorter.
+TEST_F(AudioTree, EverySpokenLineEndsWithinTheLongestLinesTime) {
+    std::vector<std::string> codes = languages();
+    codes.insert(codes.begin(), "");
+    for (auto& code : codes)
+        for (auto& e : entries())
+            if (e.kind == "speech") {
+                double seconds = double(samples(code.empty() ? e : inLanguage(e, code)).size()) / kRate;
+                EXPECT_LT(seconds, Music::kLongestLineSeconds) << e.path() << " " << code;
+            }
 }
 
 // What plays under the voices (the music and the effects that loop) stays at least 12 dB

@@ -10,6 +10,7 @@
 #include "support/game_fixture.h"
 
 #include "engine/actions.h"
+#include "engine/audio.h"
 #include "engine/files.h"
 #include "engine/menu.h"
 #include "engine/store.h"
@@ -199,6 +200,7 @@ public:
     void takeTarget(std::size_t i) { take(i); }
     bool isOffered(std::size_t i) const { return offered(i); }
     PointingHand& pointingHand() { return hand; }
+    void speak(const std::string& line) { music.playEffect(line, false); }
     // A step that records itself and, if asked, takes its own target.
     std::function<void()> record(const char* name, std::size_t target, bool takes) {
         return [this, name, target, takes] {
@@ -237,6 +239,9 @@ protected:
         EngineTest::SetUp();
         hdtest::useGameAssets();
         setDefaultStorePath((data.path() / "store.db").string());
+        auto recorder = std::make_unique<RecorderAudio>();
+        audio_ = recorder.get();
+        audio::setBackend(std::move(recorder));
     }
     void TearDown() override {
         EngineTest::TearDown();
@@ -260,6 +265,7 @@ protected:
         Node* node = named(name);
         return node->parent()->convertToWorldSpace(node->position());
     }
+public:
     // A tap at a node's centre: down in one frame, up in the next.
     void tap(const char* name) { tapAt(centre(name)); }
     void tapAt(Vec2 at) {
@@ -269,7 +275,37 @@ protected:
         frames(1);
     }
 
+    // The backend is handed the file's path in the asset tree.
+    static bool endsWith(const std::string& path, const std::string& file) {
+        return path.size() >= file.size() && path.compare(path.size() - file.size(), file.size(), file) == 0;
+    }
+    // The frames (counted from `since`) in which an effect of `file` was started.
+    std::vector<long> effectFrames(const std::string& file) const {
+        std::vector<long> out;
+        for (std::size_t i = 0; i < audio_->calls.size(); ++i)
+            if (effectFrame_.at(i) >= 0 && audio_->calls[i].what == "effect" &&
+                endsWith(audio_->calls[i].file, file))
+                out.push_back(effectFrame_.at(i));
+        return out;
+    }
+    // Runs frames one by one, noting the frame of every audio call.
+    void framesNoting(int count) {
+        for (int i = 0; i < count; ++i) {
+            frames(1);
+            while (effectFrame_.size() < audio_->calls.size())
+                effectFrame_.push_back(director().frame() - since_);
+        }
+    }
+    // Counts frames from now on.
+    void startCounting() {
+        since_ = director().frame();
+        effectFrame_.assign(audio_->calls.size(), -1);
+    }
+
     hdtest::TempDir data;
+    RecorderAudio* audio_ = nullptr;
+    std::vector<long> effectFrame_;
+    long since_ = 0;
 };
 
 TEST_F(SceneKitTest, AnOfferPulsesTheTargetAndPointsTheHandAndTakingItUndoesBoth) {
@@ -355,6 +391,139 @@ TEST_F(SceneKitTest, AGrabTargetClaimsTheTouchForItsMovesAndEndsTheTesting) {
     EXPECT_EQ(scene.steps, (std::vector<std::string>{"left"}));
     EXPECT_EQ(scene.moves, (std::vector<std::string>{"350"}));
     EXPECT_TRUE(scene.isOffered(0)) << "a grab target stays offered until its step takes it";
+}
+
+// ---- Reminders of a child who waits ---------------------------------------------------------
+
+constexpr const char* kPrompt = "sounds/2nd-shoping/speaking/start.mp3";
+constexpr const char* kOtherLine = "sounds/2nd-shoping/speaking/thank.mp3";
+
+TEST_F(SceneKitTest, AChildWhoWaitsHearsTheStepsPromptAfterTenSecondsAndThenAfterLongerWaits) {
+    // One case per way the waiting goes; frames are counted from the offer, 30 a second.
+    struct Case {
+        const char* name;
+        std::function<void(SceneKitTest&, KitScene&)> meanwhile; // at frame 150 (5 s)
+        std::vector<long> prompts; // the frames the prompt is heard in, up to frame 2500
+    };
+    const Case cases[] = {
+        {"nothing happens", nullptr, {300, 900, 2100}},
+        // The line started at 5 s may still speak at 10 s: the reminder comes 8 s after it (the
+        // wait put off from a call-back first runs in the next frame).
+        {"another line starts meanwhile", [](SceneKitTest&, KitScene& s) { s.speak(kOtherLine); },
+         {391, 991, 2191}},
+        // Touching anywhere is acting: the waiting starts over from the touch's frame, 151.
+        {"the child touches an empty place",
+         [](SceneKitTest& t, KitScene&) { t.tapAt({100, 600}); }, {450, 1050, 2250}},
+        {"the step is done", [](SceneKitTest& t, KitScene&) { t.tap("apart"); }, {}},
+        {"the step is taken back", [](SceneKitTest&, KitScene& s) { s.takeTarget(0); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KitScene& scene = build([](KitScene& s) {
+            return std::vector<TouchTarget>{
+                {.node = s.apart, .step = s.record("apart", 0, true), .pulse = s.apart,
+                 .hand = Vec2{700, 380}, .prompt = kPrompt},
+            };
+        });
+        startCounting();
+        scene.offerTarget(0);
+        framesNoting(150);
+        if (c.meanwhile)
+            c.meanwhile(*this, scene);
+        framesNoting(2500 - 150);
+        EXPECT_EQ(effectFrames(kPrompt), c.prompts);
+    }
+}
+
+TEST_F(SceneKitTest, AReminderRepeatsThePulseAndTheHandAndATapWithoutALineOfItsOwnSaysTapHere) {
+    struct Case {
+        const char* name;
+        TouchTarget row;
+        std::vector<long> tapHere;
+    };
+    KitScene* built = nullptr;
+    auto rows = [&](const Case& c) {
+        return [&c](KitScene& s) {
+            TouchTarget row = c.row;
+            row.node = s.apart;
+            row.pulse = s.apart;
+            return std::vector<TouchTarget>{row};
+        };
+    };
+    const Case cases[] = {
+        {"a tap", {.hand = Vec2{700, 380}}, {300}},
+        {"a drag", {.grab = true, .dragTo = Vec2{300, 100}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        built = &build(rows(c));
+        startCounting();
+        built->offerTarget(0);
+        Node* hand = named("pointingHand");
+        Node* apart = named("apart");
+        framesNoting(100);
+        // The hand is sent away by the scene and the pulse stopped, as a scene's own timeline
+        // might; the reminder brings both back.
+        hand->setVisible(false);
+        apart->stopAllActions();
+        framesNoting(210);
+        EXPECT_EQ(effectFrames(ActivityScene::kTapHereLine), c.tapHere);
+        EXPECT_TRUE(hand->visible());
+        EXPECT_EQ(apart->numberOfRunningActions(), 1u) << "pulsing again";
+    }
+}
+
+TEST_F(SceneKitTest, ADragStepShowsTheDragWithTheHandAndTheChildsTouchEndsTheShowing) {
+    KitScene& scene = build([](KitScene& s) {
+        return std::vector<TouchTarget>{
+            {.node = s.apart, .step = s.record("apart", 0, false), .grab = true,
+             .dragTo = Vec2{300, 100}},
+        };
+    });
+    Node* hand = named("pointingHand");
+    // Where the hand's centre stands for its fingertip to rest on a point.
+    auto over = [](Vec2 p) { return Vec2{p.x, p.y + 95}; };
+    scene.offerTarget(0);
+    frames(2);
+    EXPECT_TRUE(hand->visible());
+    EXPECT_EQ(hand->position(), over({700, 300})) << "the fingertip on the thing to drag";
+    frames(12 + 36);
+    EXPECT_EQ(hand->position(), over({300, 100})) << "and on where it goes";
+    frames(20);
+    EXPECT_FALSE(hand->visible()) << "shown once";
+
+    // Shown again when the child waits; a touch ends it at once.
+    frames(300 - 70 + 10);
+    EXPECT_TRUE(hand->visible());
+    director().queueInput({InputEvent::Kind::TouchDown, {100, 600}});
+    frames(1);
+    EXPECT_FALSE(hand->visible());
+    director().queueInput({InputEvent::Kind::TouchUp, {100, 600}});
+    frames(30);
+    EXPECT_FALSE(hand->visible());
+    EXPECT_TRUE(scene.isOffered(0));
+}
+
+TEST_F(SceneKitTest, NoReminderComesWhileTheExitPopupIsOpen) {
+    KitScene& scene = build([](KitScene& s) {
+        return std::vector<TouchTarget>{
+            {.node = s.apart, .step = s.record("apart", 0, true), .prompt = kPrompt},
+        };
+    });
+    startCounting();
+    scene.offerTarget(0);
+    auto back = [this] {
+        director().queueInput({.kind = InputEvent::Kind::KeyDown, .key = KeyCode::Back});
+        framesNoting(1);
+        director().queueInput({.kind = InputEvent::Kind::KeyUp, .key = KeyCode::Back});
+        framesNoting(1);
+    };
+    back();
+    framesNoting(600);
+    EXPECT_EQ(effectFrames(kPrompt), std::vector<long>{});
+    back();
+    framesNoting(60);
+    EXPECT_EQ(effectFrames(kPrompt).size(), 1u) << "once the popup is closed";
 }
 
 } // namespace

@@ -29,8 +29,12 @@ constexpr double kClimbSeconds = 2.5;
 constexpr hd::Vec2 kHandAtDrawer{585, 289};
 constexpr hd::Vec2 kHandAtBasket{834, 320};
 constexpr hd::Vec2 kHandAtDishFive{726, 400};
-constexpr hd::Vec2 kHandAtGirl{196, 404};
-constexpr hd::Vec2 kHandAtShelf{336, 425};
+// The girl is asked for by her legs, standing and on the ladder: a hand pointing down from
+// anywhere higher would cover her face.
+constexpr hd::Vec2 kHandAtGirl{210, 197};
+constexpr hd::Vec2 kHandAtShelf{318, 277};
+// The height the hand leaves the girl at, off the left edge.
+constexpr float kHandAwayFromGirlY = 404;
 // The hand is put away off the left edge.
 constexpr float kHandAway = -300;
 
@@ -53,7 +57,7 @@ void GamePlayScenePuttingCabin::buildContent() {
         row(&heldItem4, "heldItem4", p + "item4.png").in(&girl).at(292, 362).z(3).fadedOut(),
         row(&stairs, "stairs", p + "stairs.png").at(352, 264).z(6).fadedOut(),
         row(&floorTrays[0], "floorTray1", p + "fTray1.png").at(547, 83).z(6).fadedOut(),
-        row(&floorTrays[1], "floorTray2", p + "fTray2.png").at(442, 34).z(6).fadedOut(),
+        row(&floorTrays[1], "floorTray2", p + "fTray2.png").at(442, 46).z(6).fadedOut(),
         row(&floorTrays[2], "floorTray3", p + "fTray3.png").at(662, 75).z(6).fadedOut(),
         // Off the left edge until it slides in.
         row(&stairButton, "stairButton", p + "stair-button.png").at(-300, 366).z(6),
@@ -76,8 +80,8 @@ void GamePlayScenePuttingCabin::buildContent() {
         {.node = cabinItems[4], .step = [this] { dishFiveToHand(); }, .pulse = cabinItems[4], .hand = kHandAtDishFive, .park = hd::Vec2{kHandAway, kHandAtBasket.y}},
         // It may be tapped while it is still sliding in.
         {.node = stairButton, .step = [this] { showLadder(); }, .pulse = stairButton},
-        {.node = girl, .step = [this] { climb(); }, .hand = kHandAtGirl},
-        {.node = girl, .step = [this] { placeAndDrop(); }, .hand = kHandAtShelf, .park = hd::Vec2{kHandAway, kHandAtGirl.y}},
+        {.node = girl, .step = [this] { climb(); }, .hand = kHandAtGirl, .park = hd::Vec2{kHandAway, kHandAwayFromGirlY}},
+        {.node = girl, .step = [this] { placeAndDrop(); }, .hand = kHandAtShelf, .park = hd::Vec2{kHandAway, kHandAwayFromGirlY}},
     });
 }
 

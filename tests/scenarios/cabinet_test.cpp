@@ -127,9 +127,9 @@ protected:
             {"dish 4 tapped", g.basket[3], {-300, 320}, true},
             {"dish 5 offered", g.basket[3] + kDishFiveOffered, {726, 400}},
             {"dish 5 tapped", g.dishFive, {-300, 320}, true},
-            {"ladder shown: at the girl", g.ladderButton + kClimbOffered, {196, 404}},
+            {"ladder shown: at the girl's legs", g.ladderButton + kClimbOffered, {210, 197}},
             {"climb tapped", g.climb, {-300, 404}, true},
-            {"climbed: at the shelf", g.climb + kClimbed, {336, 425}},
+            {"climbed: at her legs on the ladder", g.climb + kClimbed, {318, 277}},
             {"place tapped", g.place, {-300, 404}, true},
         };
     }
@@ -213,7 +213,7 @@ TEST_F(CabinetTest, BuildsEveryNodeInItsPlace) {
         {"heldItem4", "PuttingCabin/item4.png", "girl", {292, 362}, 1, 0, 0},
         {"stairs", "PuttingCabin/stairs.png", "", {352, 264}, 1, 0, 0},
         {"floorTray1", "PuttingCabin/fTray1.png", "", {547, 83}, 1, 0, 0},
-        {"floorTray2", "PuttingCabin/fTray2.png", "", {442, 34}, 1, 0, 0},
+        {"floorTray2", "PuttingCabin/fTray2.png", "", {442, 46}, 1, 0, 0},
         {"floorTray3", "PuttingCabin/fTray3.png", "", {662, 75}, 1, 0, 0},
         {"stairButton", "PuttingCabin/stair-button.png", "", {-300, 366}},
         {"cabinetDrawer", "PuttingCabin/cabinClose.png", "", kDrawerClosed},
@@ -389,9 +389,19 @@ TEST_F(CabinetTest, ScreenshotsShowTheDishesInTheBasketAndOnTheShelfAndThePieces
     EXPECT_LT(start.count(545, 460, 60, 30, green), 5);
     // The pieces are white and yellow on the brown floor only at the end.
     auto pale = [](chores::Colour c) { return c.r > 220 && c.g > 200 && c.b > 150; };
-    for (hd::Vec2 piece : {hd::Vec2{547, 83}, hd::Vec2{442, 34}, hd::Vec2{662, 75}}) {
+    for (hd::Vec2 piece : {hd::Vec2{547, 83}, hd::Vec2{442, 46}, hd::Vec2{662, 75}}) {
         EXPECT_GT(end.count(piece.x - 20, piece.y - 15, 40, 30, pale), 40) << piece.x;
         EXPECT_LT(start.count(piece.x - 20, piece.y - 15, 40, 30, pale), 10) << piece.x;
+    }
+    // Each piece lies wholly on the floor in sight, none runs off an edge.
+    for (const char* piece : {"floorTray1", "floorTray2", "floorTray3"}) {
+        json node = chores::nodeAfter(golden(), piece, steps().done() + 40);
+        hd::Size size = chores::pictureSize(node.value("picture", ""));
+        float x = node.value("x", 0.0f), y = node.value("y", 0.0f);
+        EXPECT_GE(x - size.width / 2, 0) << piece;
+        EXPECT_LE(x + size.width / 2, 960) << piece;
+        EXPECT_GE(y - size.height / 2, 0) << piece;
+        EXPECT_LE(y + size.height / 2, 640) << piece;
     }
     // Halfway up, the girl still holds the yellow dish in front of the ladder.
     auto yellow = [](chores::Colour c) { return c.r > 200 && c.g > 180 && c.b < 140; };
@@ -542,7 +552,7 @@ TEST_F(CabinetTest, LadderButtonTappedWhileSlidingEndsInItsPlace) {
             EXPECT_EQ(y(button), kStairButtonIn.y);
             EXPECT_EQ(button.value("actions", -1), 0);
         }
-        EXPECT_EQ(x(chores::nodeAfter(run, "pointingHand", c.tap + kClimbOffered)), 196)
+        EXPECT_EQ(x(chores::nodeAfter(run, "pointingHand", c.tap + kClimbOffered)), 210)
             << "the climb is offered as always";
     }
 }

@@ -39,11 +39,19 @@ struct Hider {
     hd::Vec2 anchor{0.5f, 0.5f};
 };
 
+// A character's face: the box in its picture (y up from the lower-left corner) that no drawn
+// pixel of the hand may ever cover.
+struct Face {
+    std::string name;
+    float left, bottom, right, top;
+};
+
 struct HandScene {
     const char* scene;
     hd::Vec2 bob; // how far the hand moves each way from where it stands
     std::vector<Stop> stops;
     std::vector<Hider> hiders;
+    std::vector<Face> faces;
 };
 
 void PrintTo(const HandScene& s, std::ostream* os) {
@@ -64,7 +72,8 @@ std::vector<HandScene> handScenes() {
     auto dryBasket = indexed("basketItems", 5);
     dryBasket.insert(dryBasket.begin(), {"basket", "basketFront"});
     return {
-        {"GamePlaySceneShoping", {15, 0}, {{{690, 410}, {"baby"}, {"baby", "babyArm"}}}},
+        // The boy's head is turned to the till: eyes, nose, mouth and cheek keep left of x 89.
+        {"GamePlaySceneShoping", {15, 0}, {{{690, 410}, {"baby"}, {"baby", "babyArm"}}}, {}, {{"baby", 34, 296, 89, 392}}},
         {"GamePlaySceneMakingFood", {0, 15}, {{{613, 361}, {"boiler", "toaster"}, {}}}},
         {"GamePlaySceneWashing",
          {0, 15},
@@ -81,8 +90,11 @@ std::vector<HandScene> handScenes() {
          {{{585, 289}, {"cabinetDrawer"}, {}},
           {{834, 320}, {"basket"}, cabinInBasket},
           {{726, 400}, {"cabinItems[4]"}, {}},
-          {{196, 404}, {"girl"}, {}},
-          {{336, 425}, {"girl"}, {}}}},
+          {{210, 197}, {"girl"}, {}},
+          {{318, 277}, {"girl"}, {}}},
+         {},
+         // The face of her head around (145, 360), 62 by 56 units each way.
+         {{"girl", 83, 304, 207, 416}}},
         {"GamePlayScenePrinting",
          {0, 15},
          {{{794, 224}, {"floorTray1"}, {}},
@@ -150,6 +162,21 @@ hd::Vec2 fingertip() {
     }
     ADD_FAILURE() << "the pointing hand is empty";
     return {};
+}
+
+// The drawn pixels of the hand's picture (every other one), from its centre (y up).
+const std::vector<hd::Vec2>& handPixels() {
+    static const std::vector<hd::Vec2> pixels = [] {
+        std::vector<hd::Vec2> out;
+        const Picture& hand = picture("Shoping/pointing-hand.png");
+        for (int y = 0; y < hand.height(); y += 2)
+            for (int x = 0; x < hand.width(); x += 2)
+                if (hand.alpha(x + 0.5, y + 0.5) >= 128)
+                    out.push_back({float(x + 0.5 - hand.width() / 2.0),
+                                   float(y + 0.5 - hand.height() / 2.0)});
+        return out;
+    }();
+    return pixels;
 }
 
 // A point in a dumped node's picture coordinates (rotation clockwise about the anchor).
@@ -232,6 +259,9 @@ protected:
         std::vector<std::string> names = {"pointingHand"};
         for (auto& hider : GetParam().hiders)
             names.push_back(hider.name);
+        for (auto& face : GetParam().faces)
+            if (std::find(names.begin(), names.end(), face.name) == names.end())
+                names.push_back(face.name);
         for (auto& stop : GetParam().stops)
             for (auto* list : {&stop.targets, &stop.shows})
                 for (auto& n : *list)
@@ -308,6 +338,29 @@ TEST_P(PointingHand, FingertipLandsOnTheThingToTapWhereverTheHandStands) {
                 return "";
         return std::string(where) + ": on an empty part of " + targetName + "'s picture";
     };
+    // Which face, if any, a drawn pixel of a hand standing at `at` covers.
+    auto overAFace = [&](hd::Vec2 at, const json& hand,
+                         std::map<std::string, json>& nodes) -> std::string {
+        double a = hand.value("rotation", 0.0) * 3.14159265358979323846 / 180;
+        for (const Face& face : GetParam().faces) {
+            const json& character = nodes[face.name];
+            if (!onScreen(character))
+                continue;
+            const Picture& pic = picture(character.value("picture", ""));
+            for (hd::Vec2 d : handPixels()) {
+                hd::Vec2 world{float(at.x + d.x * std::cos(a) + d.y * std::sin(a)),
+                               float(at.y - d.x * std::sin(a) + d.y * std::cos(a))};
+                hd::Vec2 p = intoPicture(character, world, pic);
+                if (p.x >= face.left && p.x <= face.right && p.y >= face.bottom && p.y <= face.top) {
+                    char where[96];
+                    std::snprintf(where, sizeof where, "hand at (%.0f, %.0f) covers %s's face at (%.0f, %.0f)",
+                                  at.x, at.y, face.name.c_str(), p.x, p.y);
+                    return where;
+                }
+            }
+        }
+        return "";
+    };
     for (auto& [frame, nodes] : frames) {
         const json& hand = nodes["pointingHand"];
         if (!onScreen(hand))
@@ -336,6 +389,9 @@ TEST_P(PointingHand, FingertipLandsOnTheThingToTapWhereverTheHandStands) {
         for (hd::Vec2 p : {at, hd::Vec2{stop.rest.x - bob.x, stop.rest.y - bob.y},
                            hd::Vec2{stop.rest.x + bob.x, stop.rest.y + bob.y}}) {
             std::string why = check(stop, p, hand, nodes);
+            if (!why.empty())
+                misses.push_back(when + why);
+            why = overAFace(p, hand, nodes);
             if (!why.empty())
                 misses.push_back(when + why);
         }

@@ -12,6 +12,8 @@ const std::string kDrop = "sounds/7th-Scene/drop-sound.mp3";
 
 // The hand over each floor part, where it is put away, and over the machine.
 constexpr hd::Vec2 kHandAtFloorPart[] = {{794, 224}, {681, 171}, {877, 202}};
+// How high the handles stand, of their own height, once pressed down while printing.
+constexpr float kHandlesPressed = 0.3f;
 constexpr hd::Vec2 kHandAway{-300, 202};
 constexpr hd::Vec2 kHandAtMachine{424, 430};
 
@@ -109,11 +111,12 @@ void GamePlayScenePrinting::printingRun() {
     take(kMachine);
     machine->stopAllActions();
     music.playEffect(kFolder + "printer.mp3", true);
-    // The handles flatten down onto their bottom edge. The end stops the printer's loop; the
-    // completion sound after it plays on.
+    // The handles are pressed down towards their bottom edge, and stay in sight: the parts the
+    // child has just put on never vanish. The end stops the printer's loop; the completion sound
+    // after it plays on.
     runSteps(machineTray, hd::Steps()
         .on(machineTray, hd::moveTo(2.2, {199, 184}))
-        .on(leftHandle, hd::scaleTo(2.0, leftHandle->scaleX(), 0)).on(rightHandle, hd::scaleTo(2.0, rightHandle->scaleX(), 0))
+        .on(leftHandle, hd::scaleTo(2.0, leftHandle->scaleX(), kHandlesPressed)).on(rightHandle, hd::scaleTo(2.0, rightHandle->scaleX(), kHandlesPressed))
         .wait(2.5).on(outputTray, hd::moveTo(2.2, {199, 65}))
         .wait(2.5).then([this] { music.stopAllEffect(); completion(); offer(kMachineFinal); }));
 }

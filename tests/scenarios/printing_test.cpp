@@ -300,7 +300,7 @@ TEST_F(PrintingTest, PrintingMovesTheTraysAndFlattensTheHandles) {
     for (const char* handle : {"leftHandle", "rightHandle"}) {
         auto h = chores::nodeAfter(run, handle, g.print + 70);
         EXPECT_NEAR(h.value("scale_x", 0.0), 1, 1e-4) << handle;
-        EXPECT_NEAR(h.value("scale_y", 1.0), 0, 1e-4) << handle << " ends flat";
+        EXPECT_NEAR(h.value("scale_y", 1.0), 0.3, 1e-4) << handle << " ends pressed down, in sight";
     }
     expectAt(chores::nodeAfter(run, "machineTray", g.print + 70), onMachine({199, 184}));
     expectAt(chores::nodeAfter(run, "outputTray", g.print + kPrinted - 1), onMachine({199, 65}));
@@ -318,6 +318,13 @@ TEST_F(PrintingTest, ScreenshotsShowTheGlueAndThePrintedSheet) {
     auto label = [](chores::Colour c) { return c.b > c.r + 80; };
     EXPECT_GT(glue.count(485, 445, 35, 35, label), 100) << "the glue bottle";
     EXPECT_LT(start.count(485, 445, 35, 35, label), 10);
+    // The handles put on the machine are still there, pressed down, once it has printed: their
+    // red knobs stand just over the machine's shoulders, where nothing red is at the start.
+    auto red = [](chores::Colour c) { return c.r > 180 && c.g < 110 && c.b < 110; };
+    for (float x : {246.0f, 582.0f}) {
+        EXPECT_GT(end.count(x - 20, 255, 40, 40, red), 40) << "the handle at " << x;
+        EXPECT_LT(start.count(x - 20, 255, 40, 40, red), 5) << x;
+    }
 }
 
 // Taps out of turn, added to the golden path: each only moves the touch sparkle, and the path

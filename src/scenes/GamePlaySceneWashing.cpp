@@ -13,7 +13,11 @@ constexpr hd::Vec2 kHandAtTap{630, 338};
 constexpr hd::Vec2 kHandAtDish{502, 221};
 constexpr hd::Vec2 kHandAway{-300, 200}; // off screen; the hand bobs on there
 
-constexpr hd::Vec2 kTableItemAt[] = {{590, 143}, {388, 130}, {502, 148}, {642, 123}, {633, 122}};
+// The dirty dishes stand on the counter either side of the sink, never in it, so that each is
+// seen going into the sink: a front and a back row on each side, the dish whose turn comes first
+// in front, so the dish that pulses is never behind another.
+constexpr hd::Vec2 kTableItemAt[] = {{742, 141}, {302, 146}, {304, 176}, {722, 176}, {772, 181}};
+constexpr int kTableItemZ[] = {8, 8, 7, 7, 6};
 constexpr hd::Vec2 kBasketItemAt{115, 72};
 constexpr hd::Vec2 kWashItemAt{500, 123};
 constexpr hd::Vec2 kBottleHome{861, 201};
@@ -71,7 +75,7 @@ void GamePlaySceneWashing::buildContent() {
 void GamePlaySceneWashing::addDish(int k) {
     const std::string number = std::to_string(k + 1);
     const std::string clean = "Washing/HandItem/hItem" + number + ".png";
-    addNode(row(&tableItems[k], indexed("tableItems", k), "Washing/tItem" + number + ".png").at(kTableItemAt[k]).z(6));
+    addNode(row(&tableItems[k], indexed("tableItems", k), "Washing/tItem" + number + ".png").at(kTableItemAt[k]).z(kTableItemZ[k]));
     // Under the basket's front, which is drawn over it.
     addNode(row(&basketItems[k], indexed("basketItems", k), clean).in(&basket).at(kBasketItemAt).z(3).fadedOut());
     hd::Sprite* dish = addNode(row(&washItems[k], indexed("washItems", k), clean).at(kWashItemAt).z(9).hidden());

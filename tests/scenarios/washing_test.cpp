@@ -35,7 +35,7 @@ const std::string kCompletion = "sounds/completion.mp3";
 
 constexpr int kDishes = 5;
 constexpr hd::Vec2 kTableItemAt[kDishes] = {
-    {590, 143}, {388, 130}, {502, 148}, {642, 123}, {633, 122}};
+    {742, 141}, {302, 146}, {304, 176}, {722, 176}, {772, 181}};
 constexpr hd::Vec2 kWashItemAt{500, 123};
 constexpr hd::Vec2 kBottleHome{861, 201};
 constexpr hd::Vec2 kBottleOverSink{640, 290};
@@ -494,7 +494,19 @@ TEST_F(WashingTest, ScreenshotsShowTheDripTheFoamAndTheWater) {
     EXPECT_GT(drip.count(528, 130, 24, 150, green), 20) << "a green drop over the sink";
     EXPECT_GT(rinse.count(536, 90, 20, 120, water), 80) << "the stream from the tap";
     EXPECT_LT(end.count(536, 90, 20, 120, water), 10) << "the tap is off at the end";
-    EXPECT_GT(onPlate(start, dirt), 5) << "the first dirty dish is still on the table";
+    // At the start every dish stands on the counter, none in the sink: the first dish is seen
+    // going there.
+    EXPECT_LT(onPlate(start, dirt), 5) << "the sink is empty before the first dish is brought";
+    for (int k = 0; k < kDishes; ++k) {
+        hd::Vec2 at = kTableItemAt[k];
+        EXPECT_GT(start.count(at.x - 25, at.y - 15, 50, 30, dirt), 5) << "dirty dish " << k
+                                                                       << " on the counter";
+    }
+    // The first dish, which pulses first, stands in front of the others: its orange is seen
+    // (half hidden behind a mug, under half as much of it shows).
+    auto orange = [](chores::Colour c) { return c.r > 230 && c.g > 150 && c.g < 205 && c.b < 150; };
+    EXPECT_GT(start.count(kTableItemAt[0].x - 55, kTableItemAt[0].y - 35, 110, 70, orange), 150)
+        << "the first dish in sight";
 }
 
 // ---- Taps out of turn ----------------------------------------------------------------------

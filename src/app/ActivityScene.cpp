@@ -277,7 +277,8 @@ void ActivityScene::remind() {
     // Nothing is asked of the child now; the next offer starts the waiting again.
     if (first == targets_.end())
         return;
-    if (exitMenu::isOpenOn(this) || loadAd::isCoverUpOn(this)) {
+    // A child holding a thing is busy with it; the popup and the cover speak for themselves.
+    if (drag_.held || exitMenu::isOpenOn(this) || loadAd::isCoverUpOn(this)) {
         armReminder(kReminderRetrySeconds);
         return;
     }

@@ -504,6 +504,27 @@ TEST_F(SceneKitTest, ADragStepShowsTheDragWithTheHandAndTheChildsTouchEndsTheSho
     EXPECT_TRUE(scene.isOffered(0));
 }
 
+TEST_F(SceneKitTest, NoReminderComesWhileTheChildHoldsTheThingToDrag) {
+    KitScene& scene = build([](KitScene& s) {
+        return std::vector<TouchTarget>{
+            {.node = s.apart, .step = s.record("apart", 0, false), .grab = true,
+             .dragTo = Vec2{300, 100}, .prompt = kPrompt},
+        };
+    });
+    startCounting();
+    scene.offerTarget(0);
+    director().queueInput({InputEvent::Kind::TouchDown, {700, 300}});
+    framesNoting(400);
+    EXPECT_EQ(effectFrames(kPrompt), std::vector<long>{}) << "held still for 13 s";
+    director().queueInput({InputEvent::Kind::TouchUp, {700, 300}});
+    framesNoting(100);
+    // Let go: the reminder that was put off comes within the second it waits at a time.
+    std::vector<long> heard = effectFrames(kPrompt);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_GT(heard[0], 401);
+    EXPECT_LE(heard[0], 401 + 31);
+}
+
 TEST_F(SceneKitTest, NoReminderComesWhileTheExitPopupIsOpen) {
     KitScene& scene = build([](KitScene& s) {
         return std::vector<TouchTarget>{

@@ -11,6 +11,7 @@
 #include "engine/textures.h"
 #include "engine/trace.h"
 #include "engine_parts.h"
+#include "memory_use.h"
 #include "picture_decoder.h"
 #include "platform.h"
 #include "script_player.h"
@@ -26,6 +27,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -259,6 +261,8 @@ private:
         director_.tick();
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         maxFrameMs = std::max(maxFrameMs, ms);
+        if (memoryPeak_)
+            memoryPeak_->sample();
         return ms;
     }
 
@@ -293,6 +297,8 @@ private:
         }
         if (step->dump)
             dumpNodes(*step->dump);
+        if (step->memory)
+            traceMemory();
         if (step->idleSeconds >= 0) {
             auto until = Clock::now() + std::chrono::duration<double>(step->idleSeconds);
             auto interval = std::chrono::duration<double>(director_.animationInterval());
@@ -306,11 +312,25 @@ private:
         return true;
     }
 
+    // The memory line: the use now and the peak at the frames' ends since the last such line.
+    // Frames are measured only once a script has asked, so other runs pay nothing for it.
+    void traceMemory() {
+        if (!memoryPeak_)
+            memoryPeak_.emplace();
+        MemoryUse now = measureMemory();
+        MemoryUse peak = memoryPeak_->take();
+        trace::emit("memory", {{"heap", now.heap},
+                               {"resident", now.resident},
+                               {"heap_peak", peak.heap},
+                               {"resident_peak", peak.resident}});
+    }
+
     Application& app_;
     Platform& platform_;
     const RunOptions& options_;
     Director& director_;
     bool inBackground_ = false;
+    std::optional<MemoryPeak> memoryPeak_;
 };
 
 } // namespace

@@ -27,30 +27,36 @@
 
 namespace hd {
 
+void RecorderAudio::record(AudioCall call) {
+    if (calls.size() >= kMaxCalls)
+        calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(kMaxCalls / 2));
+    calls.push_back(std::move(call));
+}
+
 void RecorderAudio::playMusic(const std::string& path, bool loop) {
-    calls.push_back({"music", path, loop, 0});
+    record({"music", path, loop, 0});
     music = path;
 }
 
 void RecorderAudio::setMusicVolume(float volume) {
-    calls.push_back({"volume", "", false, volume});
+    record({"volume", "", false, volume});
     musicVolume = volume;
 }
 
 int RecorderAudio::playEffect(const std::string& path, bool loop, float, float, float gain) {
     int id = nextId_++;
-    calls.push_back({"effect", path, loop, gain, id});
+    record({"effect", path, loop, gain, id});
     if (loop)
         loopingEffects.push_back(path);
     return id;
 }
 
 void RecorderAudio::fadeOutEffect(int id, float seconds) {
-    calls.push_back({"fade_effect", "", false, seconds, id});
+    record({"fade_effect", "", false, seconds, id});
 }
 
 void RecorderAudio::stopAllEffects() {
-    calls.push_back({"stop_effects", "", false, 0});
+    record({"stop_effects", "", false, 0});
     loopingEffects.clear();
 }
 

@@ -85,6 +85,7 @@ std::string hint(ScriptCommand::Kind kind) {
     case Kind::Foreground:
     case Kind::Screenshot:
     case Kind::Dump:
+    case Kind::Memory:
     case Kind::At:
         break;
     }
@@ -171,6 +172,8 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
             if (ok)
                 c.argument = tokens[1];
             i = tokens.size();
+        } else if (verb == "memory") {
+            c.kind = Kind::Memory;
         } else if (verb == "dump") {
             c.kind = Kind::Dump;
             if (tokens.size() == 2 && tokens[1].size() > 1 && tokens[1][0] == '@')

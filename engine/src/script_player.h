@@ -7,7 +7,7 @@
 #include "engine/scenario.h"
 
 #include <cmath>
-#include <deque>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +20,7 @@ struct FrameStep {
     bool tick = true;
     std::string screenshot;
     std::optional<std::string> dump;
+    bool memory = false; // write the process's memory to the trace
     double idleSeconds = -1; // >= 0: real-time frames until the network is quiet
     enum class Lifecycle { None, Background, Foreground } lifecycle = Lifecycle::None;
     int line = 0; // the script line it comes from
@@ -27,11 +28,12 @@ struct FrameStep {
 
 // Hands out a script's frames one at a time. A command becomes frames only as it runs, so a
 // long wait, drag or jump to a stamped frame costs no memory, and its node names are looked
-// up when it starts.
+// up when it starts. The script stays whole until the run ends, so the memory it takes does
+// not shrink under the game's own and a `memory` line shows the game alone.
 class ScriptPlayer {
 public:
     ScriptPlayer(std::vector<ScriptCommand> commands, ScriptSource more)
-        : commands_(commands.begin(), commands.end()), more_(std::move(more)) {}
+        : commands_(std::move(commands)), more_(std::move(more)) {}
 
     // The next step; an unknown node name fills `error`.
     std::optional<FrameStep> next(std::string& error) {
@@ -43,16 +45,18 @@ public:
             if (done_ < total_)
                 return step(done_++);
             std::optional<ScriptCommand> c;
-            if (!commands_.empty()) {
-                c = std::move(commands_.front());
-                commands_.pop_front();
+            if (held_) {
+                c = std::move(held_);
+                held_.reset();
+            } else if (nextCommand_ < commands_.size()) {
+                c = commands_[nextCommand_++];
             } else if (more_) {
                 c = more_();
             }
             // A stamped frame runs once no more commands are stamped with it.
             if (open_ && (!c || c->frame != openFrame_ || c->kind == ScriptCommand::Kind::At)) {
                 if (c)
-                    commands_.push_front(std::move(*c));
+                    held_ = std::move(*c);
                 open_ = false;
                 return FrameStep{};
             }
@@ -137,6 +141,7 @@ private:
         case Kind::Background:
         case Kind::Foreground:
         case Kind::Screenshot:
+        case Kind::Memory:
             return true;
         }
         return false;
@@ -206,12 +211,18 @@ private:
             s.tick = false;
             s.dump = c.argument;
             break;
+        case Kind::Memory:
+            s.tick = false;
+            s.memory = true;
+            break;
         }
         s.line = c.line;
         return s;
     }
 
-    std::deque<ScriptCommand> commands_;
+    std::vector<ScriptCommand> commands_;
+    std::size_t nextCommand_ = 0;
+    std::optional<ScriptCommand> held_; // taken ahead of its frame, runs next
     ScriptSource more_;
     ScriptCommand current_;
     Vec2 from_, to_;

@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace hd;
 
@@ -488,6 +489,74 @@ TEST_F(RunnerTest, TheLongestWaitAndDragRunAsTheyGoWithoutExpandingInMemory) {
         EXPECT_EQ(result[0], 0) << "the app's own end is a clean one";
         EXPECT_LT(result[1], 50 * 1024) << "kilobytes more at the peak";
     }
+}
+
+// An app that holds a large block from its frame 10 to its frame 20, between two memory lines.
+class HoardingApp : public TestApp {
+public:
+    static constexpr std::size_t kBytes = 64u << 20;
+    bool applicationDidFinishLaunching() override {
+        TestApp::applicationDidFinishLaunching();
+        Node* layer = Director::instance().runningScene()->children().front().get();
+        layer->runAction(Steps()
+                             .wait(10.0 / 30)
+                             .then([this] { block_.assign(kBytes, 1); })
+                             .wait(10.0 / 30)
+                             .then([this] { std::vector<char>().swap(block_); })
+                             .build());
+        return true;
+    }
+
+private:
+    std::vector<char> block_;
+};
+
+TEST_F(RunnerTest, MemoryLinesGiveTheUseNowAndThePeakSinceTheLastAndTakeNoFrame) {
+    HoardingApp app;
+    ASSERT_EQ(runApplication(app, options("memory\nwait 1\nmemory\nmemory\nwait 0.5\n")), 0);
+    auto lines = ofType("memory");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["frame"], 0);
+    EXPECT_EQ(lines[1]["frame"], 30) << "a memory line takes no frame";
+    EXPECT_EQ(lines[2]["frame"], 30);
+    EXPECT_EQ(trace().back()["frames"], 45);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep the heap out of the C library's sight";
+#else
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.dump());
+        EXPECT_GT(l["heap"].get<long long>(), 0);
+        EXPECT_GT(l["resident"].get<long long>(), 0);
+        EXPECT_GE(l["heap_peak"].get<long long>(), l["heap"].get<long long>());
+        EXPECT_GE(l["resident_peak"].get<long long>(), l["resident"].get<long long>());
+    }
+    // The block lived and went between the first two lines: the peak holds it, the use does not.
+    auto bytes = static_cast<long long>(HoardingApp::kBytes);
+    EXPECT_GE(lines[1]["heap_peak"].get<long long>(), lines[0]["heap"].get<long long>() + bytes);
+    EXPECT_LT(lines[1]["heap"].get<long long>(), lines[0]["heap"].get<long long>() + bytes / 2);
+    EXPECT_GE(lines[1]["resident_peak"].get<long long>(), bytes);
+    // A new peak starts at each line: the next one no longer holds it.
+    EXPECT_LT(lines[2]["heap_peak"].get<long long>(), lines[0]["heap"].get<long long>() + bytes / 2);
+#endif
+}
+
+// The script is held whole to the end: commands let go as they ran made the heap fall lap by
+// lap under a long script and hid as much growth of the game's own.
+TEST_F(RunnerTest, AScriptsOwnMemoryDoesNotShrinkUnderTheMemoryLines) {
+    std::string script = "memory\n";
+    for (int i = 0; i < 5000; ++i)
+        script += "tap @button   # a comment to be read and dropped\n";
+    script += "memory\n";
+    TestApp app;
+    ASSERT_EQ(runApplication(app, options(script)), 0);
+    auto lines = ofType("memory");
+    ASSERT_EQ(lines.size(), 2u);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators keep the heap out of the C library's sight";
+#else
+    // 5,000 commands take some 700 kB; the game itself holds on to nothing in between.
+    EXPECT_GT(lines[1]["heap"].get<long long>(), lines[0]["heap"].get<long long>() - 64 * 1024);
+#endif
 }
 
 TEST_F(RunnerTest, ScriptsWithAByteOrderMarkRunAndAFolderIsNoScript) {

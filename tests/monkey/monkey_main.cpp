@@ -6,7 +6,10 @@
 // It runs through the same runner, exit and teardown as the game, so a crash, a sanitizer
 // report, a hang or a long frame shows in its exit status, its stderr or its trace.
 //
-//   hd-monkey --seed N --events N [--shot FILE] [any option of the game]
+//   hd-monkey --seed N --events N [--shot FILE] [--memory-every N] [--stay] [any option of the game]
+//
+// --memory-every N writes a `memory` trace line after every N events (the events stay the same);
+// --stay never answers the exit popup's Yes, so a long life is not cut short by quitting.
 #include "app/GameApplication.h"
 #include "promo/Promotion.h"
 
@@ -24,14 +27,14 @@
 namespace {
 
 // Named nodes weighed up, so that the walk keeps moving along the chain of scenes.
-double weightOf(const std::string& name) {
+double weightOf(const std::string& name, bool stay) {
     if (name == "nextItem" || name == "playButton" || name == "homeItem")
         return 6;
     if (name == "backItem")
         return 2;
     // Quitting ends the life, so it comes now and then rather than at every popup.
     if (name == "yes")
-        return 0.4;
+        return stay ? 0 : 0.4;
     return 1;
 }
 
@@ -52,15 +55,23 @@ void collect(hd::Node* node, std::vector<std::pair<std::string, hd::Vec2>>& out)
 
 class Monkey {
 public:
-    Monkey(unsigned seed, long events, std::string shot)
-        : rng_(seed), left_(events), shot_(std::move(shot)) {}
+    Monkey(unsigned seed, long events, std::string shot, long memoryEvery, bool stay)
+        : rng_(seed), left_(events), shot_(std::move(shot)), memoryEvery_(memoryEvery),
+          stay_(stay) {}
 
     std::optional<hd::ScriptCommand> next() {
+        using Kind = hd::ScriptCommand::Kind;
+        if (memoryEvery_ > 0 && count_ > 0 && count_ % memoryEvery_ == 0 && memoryAt_ != count_) {
+            memoryAt_ = count_;
+            hd::ScriptCommand memory;
+            memory.kind = Kind::Memory;
+            memory.line = static_cast<int>(count_);
+            return memory;
+        }
         if (left_-- <= 0)
             return std::nullopt;
-        using Kind = hd::ScriptCommand::Kind;
         hd::ScriptCommand c;
-        c.line = ++count_;
+        c.line = static_cast<int>(++count_);
         int roll = uniform(0, 99);
         if (roll < 40) {
             c.kind = Kind::Tap;
@@ -101,7 +112,31 @@ private:
     int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
 
     hd::Vec2 anywhere() {
-        return {static_cast<float>(uniform(0, 960)), static_cast<float>(uniform(0, 640))};
+        hd::Vec2 p{static_cast<float>(uniform(0, 960)), static_cast<float>(uniform(0, 640))};
+        return stay_ ? awayFromYes(p) : p;
+    }
+
+    // A point that staying leaves off the exit popup's Yes: just below its box.
+    static hd::Vec2 awayFromYes(hd::Vec2 p) {
+        hd::Scene* scene = hd::Director::instance().runningScene();
+        hd::Node* yes = scene ? findVisible(scene, "yes") : nullptr;
+        if (!yes)
+            return p;
+        hd::Rect box = hd::transformRect({{0, 0}, yes->contentSize()}, yes->nodeToWorldTransform());
+        if (!box.contains(p))
+            return p;
+        return {p.x, box.origin.y - 4};
+    }
+
+    static hd::Node* findVisible(hd::Node* node, const std::string& name) {
+        if (!node->isVisibleInTree())
+            return nullptr;
+        if (node->name() == name)
+            return node;
+        for (hd::Node* child : node->sortedChildren())
+            if (hd::Node* found = findVisible(child, name))
+                return found;
+        return nullptr;
     }
 
     // The centre of a named node on screen, a little off it now and then.
@@ -115,7 +150,7 @@ private:
             return anywhere();
         std::vector<double> weights;
         for (auto& [name, centre] : named)
-            weights.push_back(weightOf(name));
+            weights.push_back(weightOf(name, stay_));
         std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
         hd::Vec2 at = named[pick(rng_)].second;
         return {at.x + uniform(-8, 8), at.y + uniform(-8, 8)};
@@ -124,7 +159,10 @@ private:
     std::mt19937 rng_;
     long left_;
     std::string shot_;
-    int count_ = 0;
+    long memoryEvery_;
+    bool stay_;
+    long count_ = 0;
+    long memoryAt_ = 0; // the event count after which the last memory line was written
     bool secondDown_ = false;
 };
 
@@ -137,23 +175,27 @@ bool number(const std::string& text, long& out) {
 
 int main(int argc, char** argv) {
     hd::Engine engine(GameApplication::engineDef());
-    long seed = 1, events = 1000;
+    long seed = 1, events = 1000, memoryEvery = 0;
+    bool stay = false;
     std::string shot;
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        bool takesValue = a == "--seed" || a == "--events" || a == "--shot";
+        bool takesValue = a == "--seed" || a == "--events" || a == "--shot" || a == "--memory-every";
         if (takesValue && i + 1 >= argc) {
             std::fprintf(stderr, "%s needs a value\n", a.c_str());
             return 2;
         }
         if ((a == "--seed" && !number(argv[++i], seed)) ||
-            (a == "--events" && !number(argv[++i], events))) {
+            (a == "--events" && !number(argv[++i], events)) ||
+            (a == "--memory-every" && !number(argv[++i], memoryEvery))) {
             std::fprintf(stderr, "bad %s %s\n", a.c_str(), argv[i]);
             return 2;
         }
         if (a == "--shot")
             shot = argv[++i];
+        else if (a == "--stay")
+            stay = true;
         else if (!takesValue)
             rest.push_back(a);
     }
@@ -168,7 +210,7 @@ int main(int argc, char** argv) {
     }
     if (!options->feedUrl.empty())
         Promotion::setFeedAddress(options->feedUrl);
-    Monkey monkey(static_cast<unsigned>(seed), events, shot);
+    Monkey monkey(static_cast<unsigned>(seed), events, shot, memoryEvery, stay);
     options->script.clear();
     options->scriptSource = [&monkey] { return monkey.next(); };
     helpingDayNativeInit(nullptr);

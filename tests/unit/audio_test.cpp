@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -167,6 +168,30 @@ TEST_F(AudioTest, MissingFileIsTracedLoggedOnceAndPlaysNothing) {
         {{"type", "music"}, {"file", "sounds/none-music.mp3"}, {"loop", true}},
     };
     EXPECT_EQ(readTrace(path("trace.jsonl")), want);
+}
+
+// A game left running without a sound device records every call: the log keeps only the latest,
+// in order, and the effects' ids keep counting past what it lets go.
+TEST_F(AudioTest, RecorderKeepsABoundedLogOfTheLatestCalls) {
+    const std::size_t played = RecorderAudio::kMaxCalls * 5 + 7;
+    int last = 0;
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < played; ++i) {
+        last = audio::playEffect(i % 2 ? "pop.wav" : "short.wav");
+        most = std::max(most, recorder_->calls.size());
+    }
+    audio::stopAllEffects();
+    EXPECT_LE(most, RecorderAudio::kMaxCalls);
+    EXPECT_GE(recorder_->calls.size(), RecorderAudio::kMaxCalls / 2) << "it keeps the latest calls";
+    EXPECT_EQ(last, static_cast<int>(played)) << "ids go on counting";
+    ASSERT_GE(recorder_->calls.size(), 3u);
+    EXPECT_EQ(recorder_->calls.back().what, "stop_effects");
+    const AudioCall& before = recorder_->calls[recorder_->calls.size() - 2];
+    EXPECT_EQ(before.id, last);
+    EXPECT_EQ(before.file, path((played - 1) % 2 ? "sounds/pop.wav" : "sounds/short.wav"));
+    // What is kept has no gap: each effect's id is one more than the one before.
+    for (std::size_t i = 1; i + 1 < recorder_->calls.size(); ++i)
+        ASSERT_EQ(recorder_->calls[i].id, recorder_->calls[i - 1].id + 1) << "at " << i;
 }
 
 TEST_F(AudioTest, NullBackendFallsBackToARecorder) {

@@ -4,6 +4,7 @@
 // worker thread; headless runs and tests use a recorder.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,9 +45,13 @@ struct AudioCall {
     int id = 0;      // the effect's id: the one an effect got, or the one a fade ends
 };
 
-// Records requests instead of playing them.
+// Records requests instead of playing them. A game left running without a sound device
+// records for hours, so only the latest calls are kept.
 class RecorderAudio : public AudioBackend {
 public:
+    // The most calls kept: when full, the older half is let go.
+    static constexpr std::size_t kMaxCalls = 256;
+
     void playMusic(const std::string& path, bool loop) override;
     void setMusicVolume(float volume) override;
     int playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
@@ -62,6 +67,7 @@ public:
     float musicVolume = 1;
 
 private:
+    void record(AudioCall call);
     int nextId_ = 1;
 };
 

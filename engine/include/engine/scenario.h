@@ -1,6 +1,6 @@
 // Scenario scripts: the game's automation interface. A script is lines of
 // commands (wait, tap, down, move, up, drag, cancel, back, background, foreground,
-// screenshot, dump, idle, at) that feed the same input queue a player's touches go
+// screenshot, dump, memory, idle, at) that feed the same input queue a player's touches go
 // through; background and foreground are the application's lifecycle events.
 // A recorder writes what a player does as such a script, each line stamped with
 // its frame ("at FRAME down X Y"), so that a replay repeats the session frame
@@ -37,6 +37,7 @@ struct ScriptCommand {
         Foreground,
         Screenshot,
         Dump,
+        Memory, // a trace line with the process's memory now and its peak since the last
         Idle,
         At // bare "at FRAME": frames run until FRAME has run
     };

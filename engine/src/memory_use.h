@@ -1,0 +1,29 @@
+// What the process holds in memory, for the scenario scripts' `memory` command: the heap in
+// use (what the program asked for and has not given back) and the resident size.
+#pragma once
+
+#include <cstdint>
+
+namespace hd {
+
+struct MemoryUse {
+    std::int64_t heap = -1;     // bytes allocated and not freed; -1 where the C library cannot say
+    std::int64_t resident = -1; // bytes of the process in RAM; -1 where the system cannot say
+};
+
+// The process's memory now.
+MemoryUse measureMemory();
+
+// The highest use seen at the samples since the last `take`.
+class MemoryPeak {
+public:
+    // Measures now and keeps the highest of each figure.
+    void sample();
+    // The peak since the last take (sampled now as well), and starts a new one.
+    MemoryUse take();
+
+private:
+    MemoryUse peak_;
+};
+
+} // namespace hd

@@ -15,6 +15,8 @@
 // --keep writes every run's frame log (LABEL-ROUND.frames) and stderr to DIR.
 // The script is a scenario script (the whole-chain test writes the whole day's); screenshot
 // and dump lines are left out, since they would be timed with the frames.
+#include "xvfb.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -303,19 +305,8 @@ int main(int argc, char** argv) {
         games.emplace_back("game", HD_GAME_BINARY);
 
     // No display: the same command again under a virtual X server.
-    const char* display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("HD_WINDOW_BENCH_XVFB")) {
-        setenv("HD_WINDOW_BENCH_XVFB", "1", 1);
-        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                const_cast<char*>("-s"),
-                                const_cast<char*>("-screen 0 1280x800x24")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        std::perror("xvfb-run");
+    if (!rerunUnderXvfbWithoutDisplay(argc, argv, "HD_WINDOW_BENCH_XVFB"))
         return 1;
-    }
 
     fs::path dir = !keep.empty() ? fs::path(keep)
                                  : fs::temp_directory_path() /

@@ -336,6 +336,7 @@ private:
 } // namespace
 
 int runApplication(const std::function<Application*()>& create, const RunOptions& given) {
+    keepLargeBlocksMapped();
     RunOptions options = given;
     if (options.width <= 0 || options.height <= 0) {
         Size design = parts().def.designSize;

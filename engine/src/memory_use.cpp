@@ -41,6 +41,13 @@ std::int64_t residentBytes() {
 
 } // namespace
 
+void keepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+    // glibc's own starting value; setting it at all stops it moving.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 MemoryUse measureMemory() {
     return {heapInUse(), residentBytes()};
 }

@@ -14,6 +14,13 @@ struct MemoryUse {
 // The process's memory now.
 MemoryUse measureMemory();
 
+// Has the C library give large blocks (decoded pictures, sounds, textures) back to the system
+// when they are freed. glibc otherwise raises its threshold for mapping a block of its own to
+// the largest block freed so far, so pictures come from the arenas after the first scene, and
+// what they leave behind is held and fragmented: the resident size of a window crept by half a
+// megabyte a lap of the chain while the heap in use stayed flat. Does nothing elsewhere.
+void keepLargeBlocksMapped();
+
 // The highest use seen at the samples since the last `take`.
 class MemoryPeak {
 public:

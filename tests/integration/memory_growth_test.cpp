@@ -2,6 +2,7 @@
 // tablet left running all day in a child's room plays it hundreds of times. The game measures
 // itself at the end of every lap (the peak of the heap in use at any frame's end), and the
 // trend of those peaks after the first lap, which fills the caches, must stay flat.
+#include "support/memory_laps.h"
 #include "support/scenario_harness.h"
 
 #include <gtest/gtest.h>
@@ -18,32 +19,7 @@ constexpr int kLaps = 100;
 // Bytes a lap that the trend may rise by: what glibc's bins and SQLite's pages wander by.
 constexpr double kMaxSlope = 1024;
 
-// The lap: Play, every activity scene for one second through its Next button, Home.
-std::string lapsScript(int laps) {
-    std::string s = "memory\nwait 1\n";
-    for (int lap = 0; lap < laps; ++lap) {
-        s += "tap @playButton\nwait 1\n";
-        for (int scene = 1; scene < 10; ++scene)
-            s += "tap @nextItem\nwait 1\n";
-        s += "tap @homeItem\nwait 1\nmemory\n";
-    }
-    return s;
-}
-
-// The least-squares slope of values over their index.
-double slope(const std::vector<double>& values) {
-    const double n = static_cast<double>(values.size());
-    double meanX = (n - 1) / 2, meanY = 0;
-    for (double v : values)
-        meanY += v / n;
-    double num = 0, den = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        double dx = static_cast<double>(i) - meanX;
-        num += dx * (values[i] - meanY);
-        den += dx * dx;
-    }
-    return den > 0 ? num / den : 0;
-}
+using hdtest::leastSquaresSlope;
 
 TEST(MemoryGrowth, SlopeOfAStraightLineIsItsRiseAndNoiseAroundAFlatOneStaysSmall) {
     struct Case {
@@ -60,7 +36,7 @@ TEST(MemoryGrowth, SlopeOfAStraightLineIsItsRiseAndNoiseAroundAFlatOneStaysSmall
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        double s = slope(c.values);
+        double s = leastSquaresSlope(c.values);
         EXPECT_GE(s, c.low);
         EXPECT_LE(s, c.high);
     }
@@ -72,7 +48,7 @@ TEST(MemoryGrowth, AHundredLapsOfTheChainLeaveTheHeapPeakFlatAfterTheFirst) {
     // out of the C library's sight, so the heap figures say nothing about the game's.
     GTEST_SKIP() << "heap figures are not the game's under a sanitizer";
 #else
-    auto run = hdtest::runScenario("memory-growth", lapsScript(kLaps));
+    auto run = hdtest::runScenario("memory-growth", hdtest::memoryLapsScript(kLaps));
     ASSERT_EQ(run.status, 0);
     auto lines = run.ofType("memory");
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLaps + 1));
@@ -82,7 +58,7 @@ TEST(MemoryGrowth, AHundredLapsOfTheChainLeaveTheHeapPeakFlatAfterTheFirst) {
     for (std::size_t i = 2; i < lines.size(); ++i)
         peaks.push_back(lines[i]["heap_peak"].get<double>());
     ASSERT_GT(peaks.front(), 0) << "the heap in use is measured";
-    double perLap = slope(peaks);
+    double perLap = leastSquaresSlope(peaks);
     std::string figures;
     for (const auto& l : lines)
         figures += std::to_string(l["heap_peak"].get<std::int64_t>() / 1024) + " ";
@@ -94,7 +70,7 @@ TEST(MemoryGrowth, AHundredLapsOfTheChainLeaveTheHeapPeakFlatAfterTheFirst) {
     std::vector<double> resident;
     for (std::size_t i = 2; i < lines.size(); ++i)
         resident.push_back(lines[i]["resident_peak"].get<double>());
-    RecordProperty("resident_peak_bytes_per_lap", std::to_string(slope(resident)));
+    RecordProperty("resident_peak_bytes_per_lap", std::to_string(leastSquaresSlope(resident)));
 #endif
 }
 

@@ -116,10 +116,11 @@ private:
         return stay_ ? awayFromYes(p) : p;
     }
 
-    // A point that staying leaves off the exit popup's Yes: just below its box.
+    // A point that staying leaves off the exit popup's Yes: just below its box. The open popup
+    // answers a touch there even while Yes is still fading in, so its visibility does not count.
     static hd::Vec2 awayFromYes(hd::Vec2 p) {
         hd::Scene* scene = hd::Director::instance().runningScene();
-        hd::Node* yes = scene ? findVisible(scene, "yes") : nullptr;
+        hd::Node* yes = scene ? findNamed(scene, "yes") : nullptr;
         if (!yes)
             return p;
         hd::Rect box = hd::transformRect({{0, 0}, yes->contentSize()}, yes->nodeToWorldTransform());
@@ -128,13 +129,11 @@ private:
         return {p.x, box.origin.y - 4};
     }
 
-    static hd::Node* findVisible(hd::Node* node, const std::string& name) {
-        if (!node->isVisibleInTree())
-            return nullptr;
+    static hd::Node* findNamed(hd::Node* node, const std::string& name) {
         if (node->name() == name)
             return node;
         for (hd::Node* child : node->sortedChildren())
-            if (hd::Node* found = findVisible(child, name))
+            if (hd::Node* found = findNamed(child, name))
                 return found;
         return nullptr;
     }
@@ -153,7 +152,8 @@ private:
             weights.push_back(weightOf(name, stay_));
         std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
         hd::Vec2 at = named[pick(rng_)].second;
-        return {at.x + uniform(-8, 8), at.y + uniform(-8, 8)};
+        hd::Vec2 p{at.x + uniform(-8, 8), at.y + uniform(-8, 8)};
+        return stay_ ? awayFromYes(p) : p;
     }
 
     std::mt19937 rng_;

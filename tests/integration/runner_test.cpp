@@ -15,7 +15,9 @@
 #include <SDL_image.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -556,6 +558,29 @@ TEST_F(RunnerTest, AScriptsOwnMemoryDoesNotShrinkUnderTheMemoryLines) {
 #else
     // 5,000 commands take some 700 kB; the game itself holds on to nothing in between.
     EXPECT_GT(lines[1]["heap"].get<long long>(), lines[0]["heap"].get<long long>() - 64 * 1024);
+#endif
+}
+
+// Decoded pictures are large blocks, freed at every scene switch. The C library would take the
+// largest freed so far as its new threshold and carve later pictures from its arenas, which
+// then hold and fragment what they leave; a run keeps every large block mapped on its own.
+TEST_F(RunnerTest, ARunKeepsLargeBlocksMappedAfterALargerOneIsFreed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "only glibc's own allocator maps blocks by such a threshold";
+#else
+    ASSERT_EQ(run("wait 0.1\n"), 0);
+    constexpr std::size_t kLarge = 8u << 20, kPicture = 1u << 20;
+    void* large = std::malloc(kLarge);
+    ASSERT_NE(large, nullptr);
+    static_cast<volatile char*>(large)[0] = 1;
+    std::free(large);
+    std::size_t mappedBefore = mallinfo2().hblkhd;
+    void* picture = std::malloc(kPicture);
+    ASSERT_NE(picture, nullptr);
+    std::size_t mappedWith = mallinfo2().hblkhd;
+    std::free(picture);
+    EXPECT_GE(mappedWith, mappedBefore + kPicture) << "a picture-sized block came from an arena";
+    EXPECT_LT(mallinfo2().hblkhd, mappedWith) << "a freed picture goes back to the system";
 #endif
 }
 

@@ -97,7 +97,7 @@ void EventDispatcher::dispatchTouch(const InputEvent& event, Node* scene) {
             return;
         finger_ = event.finger;
         claimed_.clear();
-        current_ = {event.location, event.location, event.location};
+        current_ = {event.location, event.location, event.location, event.finger};
         touching_ = true;
         if (!scene)
             return;

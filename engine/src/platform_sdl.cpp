@@ -164,10 +164,80 @@ KeyCode keyFor(SDL_Keycode key) {
     case SDLK_BACKSPACE:
     case SDLK_AC_BACK:
         return KeyCode::Back;
+    case SDLK_UP:
+        return KeyCode::Up;
+    case SDLK_DOWN:
+        return KeyCode::Down;
+    case SDLK_LEFT:
+        return KeyCode::Left;
+    case SDLK_RIGHT:
+        return KeyCode::Right;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_SPACE:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCode::Activate;
+    case SDLK_F2:
+        return KeyCode::Scan;
     default:
         return KeyCode::Other;
     }
 }
+
+KeyCode buttonFor(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return KeyCode::Activate;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return KeyCode::Back;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return KeyCode::Scan;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return KeyCode::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return KeyCode::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return KeyCode::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return KeyCode::Right;
+    default:
+        return KeyCode::Other;
+    }
+}
+
+// A gamepad's left stick as four direction buttons: a direction is pressed when the stick leans
+// well into it and released only when it is nearly back, so a shaky hand sends one press.
+class StickDirections {
+public:
+    static constexpr int kPress = 20000, kRelease = 8000;
+
+    // The stick moved on one axis: the presses and releases that makes, into `out`.
+    void axis(Uint8 axis, Sint16 value, std::vector<InputEvent>& out) {
+        bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
+        if (!horizontal && axis != SDL_CONTROLLER_AXIS_LEFTY)
+            return;
+        int& leaning = horizontal ? x_ : y_;
+        int now = value >= kPress ? 1 : value <= -kPress ? -1 : leaning;
+        if (leaning != 0 && std::abs(value) < kRelease)
+            now = 0;
+        if (now == leaning)
+            return;
+        auto key = [horizontal](int side) {
+            return horizontal ? (side > 0 ? KeyCode::Right : KeyCode::Left)
+                              : (side > 0 ? KeyCode::Down : KeyCode::Up);
+        };
+        if (leaning != 0)
+            out.push_back({InputEvent::Kind::KeyUp, {}, key(leaning), 1, true});
+        if (now != 0)
+            out.push_back({InputEvent::Kind::KeyDown, {}, key(now), 1, true});
+        leaning = now;
+    }
+
+private:
+    int x_ = 0, y_ = 0;
+};
 
 class SdlPlatform : public Platform {
 public:
@@ -178,6 +248,9 @@ public:
             return false;
         }
         reached("video");
+        // Gamepads are a way to play, not a need: without them the game plays on by touch and keys.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            HD_LOGW("runner", "no gamepads: %s", SDL_GetError());
         std::string silent;
         if (auto mixer = createSdlMixerAudio(&silent))
             audio::setBackend(std::move(mixer));
@@ -308,6 +381,29 @@ public:
                      {},
                      keyFor(e.key.keysym.sym)});
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+                openGamepad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                closeGamepad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (KeyCode key = buttonFor(e.cbutton.button); key != KeyCode::Other)
+                    events.input({e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Kind::KeyDown
+                                                                     : InputEvent::Kind::KeyUp,
+                                  {},
+                                  key,
+                                  1,
+                                  true});
+                break;
+            case SDL_CONTROLLERAXISMOTION: {
+                std::vector<InputEvent> presses;
+                stick_.axis(e.caxis.axis, e.caxis.value, presses);
+                for (const InputEvent& press : presses)
+                    events.input(press);
+                break;
+            }
             default:
                 break;
             }
@@ -344,6 +440,9 @@ public:
     }
 
     void stop() override {
+        for (SDL_GameController* pad : gamepads_)
+            SDL_GameControllerClose(pad);
+        gamepads_.clear();
         if (frameLog_)
             std::fclose(frameLog_);
         frameLog_ = nullptr;
@@ -368,6 +467,26 @@ private:
             {kind, Director::instance().view()->screenToDesign(pixel), KeyCode::Other, finger});
     }
 
+    void openGamepad(int deviceIndex) {
+        SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+        if (!pad) {
+            HD_LOGW("runner", "cannot open a gamepad: %s", SDL_GetError());
+            return;
+        }
+        HD_LOGI("runner", "a gamepad: %s",
+                SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+        gamepads_.push_back(pad);
+    }
+
+    void closeGamepad(SDL_JoystickID id) {
+        std::erase_if(gamepads_, [id](SDL_GameController* pad) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != id)
+                return false;
+            SDL_GameControllerClose(pad);
+            return true;
+        });
+    }
+
     void cancelTouches(PlatformEvents& events) {
         for (int finger : fingers_.takeAll())
             events.input({InputEvent::Kind::TouchCancel, {}, KeyCode::Other, finger});
@@ -385,6 +504,8 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     int width_ = 0, height_ = 0;
     FingerNumbers fingers_;
+    std::vector<SDL_GameController*> gamepads_;
+    StickDirections stick_;
     Clock::time_point frameStart_ = Clock::now();
 };
 

@@ -58,6 +58,33 @@ bool parseFinger(const std::vector<std::string>& tokens, std::size_t& i, int& fi
     return true;
 }
 
+// The keys and buttons scripts name, one a line; the first name of a key is the one a recording
+// writes.
+struct NamedKey {
+    const char* name;
+    bool gamepad;
+    KeyCode key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"escape", false, KeyCode::Back},    {"up", false, KeyCode::Up},
+    {"down", false, KeyCode::Down},      {"left", false, KeyCode::Left},
+    {"right", false, KeyCode::Right},    {"tab", false, KeyCode::Tab},
+    {"space", false, KeyCode::Activate}, {"enter", false, KeyCode::Activate},
+    {"f2", false, KeyCode::Scan},        {"b", true, KeyCode::Back},
+    {"up", true, KeyCode::Up},           {"down", true, KeyCode::Down},
+    {"left", true, KeyCode::Left},       {"right", true, KeyCode::Right},
+    {"a", true, KeyCode::Activate},      {"y", true, KeyCode::Scan},
+};
+
+// The names a key or button command takes, for its error.
+std::string keyNames(bool gamepad) {
+    std::string names;
+    for (const NamedKey& k : kNamedKeys)
+        if (k.gamepad == gamepad)
+            names.append(names.empty() ? "" : ", ").append(k.name);
+    return names;
+}
+
 // What a command takes, for the error that refuses it.
 std::string hint(ScriptCommand::Kind kind) {
     using Kind = ScriptCommand::Kind;
@@ -80,6 +107,10 @@ std::string hint(ScriptCommand::Kind kind) {
                number(kScriptMaxDragSteps) + ")" + finger;
     case Kind::Cancel:
         return " (no point)" + finger;
+    case Kind::Key:
+    case Kind::Button:
+        return " (NAME, optionally followed by down or up; a name is one of " +
+               keyNames(kind == Kind::Button) + ")";
     case Kind::Back:
     case Kind::Background:
     case Kind::Foreground:
@@ -162,6 +193,17 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
                 c.argument = tokens[1];
                 i = 2;
             }
+        } else if (verb == "key" || verb == "button") {
+            c.kind = verb == "key" ? Kind::Key : Kind::Button;
+            auto key =
+                tokens.size() >= 2 ? keyNamed(tokens[1], c.kind == Kind::Button) : std::nullopt;
+            ok = key && (tokens.size() == 2 ||
+                         (tokens.size() == 3 && (tokens[2] == "down" || tokens[2] == "up")));
+            if (ok) {
+                c.key = *key;
+                c.argument = tokens.size() == 3 ? tokens[2] : "";
+            }
+            i = tokens.size();
         } else if (verb == "background") {
             c.kind = Kind::Background;
         } else if (verb == "foreground") {
@@ -191,13 +233,16 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
             return std::nullopt;
         }
         // Only single events can share a frame; a tap or a drag spans several.
+        bool pressOrRelease =
+            (c.kind == Kind::Back || c.kind == Kind::Key || c.kind == Kind::Button) &&
+            !c.argument.empty();
         bool single = c.kind == Kind::Down || c.kind == Kind::Move || c.kind == Kind::Up ||
-                      c.kind == Kind::Cancel || (c.kind == Kind::Back && !c.argument.empty()) ||
-                      c.kind == Kind::Background || c.kind == Kind::Foreground;
+                      c.kind == Kind::Cancel || pressOrRelease || c.kind == Kind::Background ||
+                      c.kind == Kind::Foreground;
         if (c.frame > 0 && !single) {
             error = "line " + std::to_string(lineNumber) +
-                    ": 'at' takes down, move, up, back down, back up, background, foreground "
-                    "or cancel";
+                    ": 'at' takes down, move, up, back, key or button with down or up, "
+                    "background, foreground or cancel";
             return std::nullopt;
         }
         commands.push_back(c);
@@ -251,11 +296,32 @@ void ScriptRecorder::input(const InputEvent& event, long frame) {
         line(frame, std::string("cancel").append(finger));
         break;
     case Kind::KeyDown:
-    case Kind::KeyUp:
-        if (event.key == KeyCode::Back)
-            line(frame, event.kind == Kind::KeyDown ? "back down" : "back up");
+    case Kind::KeyUp: {
+        const char* edge = event.kind == Kind::KeyDown ? " down" : " up";
+        if (event.key == KeyCode::Back && !event.gamepad) {
+            line(frame, std::string("back").append(edge));
+            break;
+        }
+        std::string name = keyName(event.key, event.gamepad);
+        if (!name.empty())
+            line(frame, std::string(event.gamepad ? "button " : "key ").append(name).append(edge));
         break;
     }
+    }
+}
+
+std::optional<KeyCode> keyNamed(const std::string& name, bool gamepad) {
+    for (const NamedKey& k : kNamedKeys)
+        if (k.gamepad == gamepad && name == k.name)
+            return k.key;
+    return std::nullopt;
+}
+
+std::string keyName(KeyCode key, bool gamepad) {
+    for (const NamedKey& k : kNamedKeys)
+        if (k.gamepad == gamepad && k.key == key)
+            return k.name;
+    return "";
 }
 
 void ScriptRecorder::lifecycle(bool background, long frame) {

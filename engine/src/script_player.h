@@ -117,6 +117,8 @@ private:
             total_ = 2;
             return resolve(c.from, from_, error);
         case Kind::Back:
+        case Kind::Key:
+        case Kind::Button:
             total_ = c.argument.empty() ? 2 : 1;
             return true;
         case Kind::Down:
@@ -148,9 +150,10 @@ private:
     }
 
     // One event; a command stamped with a frame takes no frame of its own.
-    FrameStep event(InputEvent::Kind kind, Vec2 at, KeyCode key = KeyCode::Other) const {
+    FrameStep event(InputEvent::Kind kind, Vec2 at, KeyCode key = KeyCode::Other,
+                    bool gamepad = false) const {
         FrameStep s;
-        s.events.push_back({kind, at, key, current_.finger});
+        s.events.push_back({kind, at, key, current_.finger, gamepad});
         s.tick = current_.frame == 0;
         return s;
     }
@@ -195,6 +198,12 @@ private:
         case Kind::Back: {
             bool down = c.argument.empty() ? i == 0 : c.argument == "down";
             s = event(down ? E::KeyDown : E::KeyUp, {}, KeyCode::Back);
+            break;
+        }
+        case Kind::Key:
+        case Kind::Button: {
+            bool down = c.argument.empty() ? i == 0 : c.argument == "down";
+            s = event(down ? E::KeyDown : E::KeyUp, {}, c.key, c.kind == Kind::Button);
             break;
         }
         case Kind::Background:

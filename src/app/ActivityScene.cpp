@@ -1,5 +1,6 @@
 #include "app/ActivityScene.h"
 
+#include "app/FocusRing.h"
 #include "app/SceneOrder.h"
 #include "app/SceneSounds.h"
 #include "app/TopBand.h"
@@ -44,7 +45,48 @@ bool ActivityScene::init() {
     addTopBand(this);
     if (auto popup = exitMenu::createExitMenu(frameMenu, this))
         add(std::move(popup), 100);
+    addFocusRing();
     return true;
+}
+
+void ActivityScene::addFocusRing() {
+    auto self = refAs<ActivityScene>();
+    add(FocusRing::create(
+            {.stops =
+                 [self] { return self ? self.get()->ringStops() : std::vector<const hd::Node*>{}; },
+             .carried = [self]() -> std::optional<RingCarry> {
+                 if (!self)
+                     return std::nullopt;
+                 const ActivityScene& scene = *self.get();
+                 const Drag& drag = scene.drag_;
+                 if (!drag.held || !drag.byKey || !scene.offered(drag.target))
+                     return std::nullopt;
+                 const TouchTarget& target = scene.targets_.at(drag.target);
+                 if (!target.dropOn)
+                     return std::nullopt;
+                 return RingCarry{target.dropOn, target.dropMoves};
+             }}),
+        200);
+}
+
+std::vector<const hd::Node*> ActivityScene::ringStops() const {
+    if (exitMenu::isOpenOn(this))
+        return exitMenu::answersOn(this);
+    if (loadAd::isCoverUpOn(this))
+        return {};
+    std::vector<const hd::Node*> stops;
+    if (drag_.held && drag_.byKey && offered(drag_.target) && targets_[drag_.target].dropOn) {
+        stops.push_back(targets_[drag_.target].dropOn);
+        return stops;
+    }
+    for (const TouchTarget& target : targets_)
+        if (target.offered && target.node->isVisibleInTree())
+            stops.push_back(target.node);
+    if (frameMenu->isEnabled())
+        for (const hd::MenuItem* item : {backItem, isLastScene() ? homeItem : nextItem})
+            if (item && item->isEnabled() && item->isVisibleInTree())
+                stops.push_back(item);
+    return stops;
 }
 
 void ActivityScene::onEnterTransitionDidFinish() {
@@ -173,6 +215,7 @@ bool ActivityScene::touchBegan(const hd::Touch& touch) {
         step();
         if (grab) {
             beginDrag(i);
+            drag_.byKey = touch.finger == hd::kKeyFinger;
             return true;
         }
         if (rule_ == TouchRule::OneStep)

@@ -132,6 +132,11 @@ struct TouchTarget {
     // The spoken line a waiting child hears again; empty: the short "tap here" line (a drag: none).
     std::string prompt;
     bool offered = false;
+    // A grab target's destination when played from the keyboard or a switch: the ring stands on
+    // it once the thing is grabbed, and pressing it plays a finger's drag there in this many
+    // moves, one a frame, so the scene's counts and overlaps hold as for a finger.
+    hd::Node* dropOn = nullptr;
+    int dropMoves = 1;
 };
 
 // How many offered targets one touch may take.
@@ -227,6 +232,9 @@ protected:
 private:
     void addFrameMenu();
     void registerTouchListener();
+    // The keyboard's highlight ring over what may be touched now.
+    void addFocusRing();
+    std::vector<const hd::Node*> ringStops() const;
     bool touchBegan(const hd::Touch& touch);
     bool isLastScene() const;
     // A thing grabbed by a grab target: while its target stays offered, a lift (or a cancel) where
@@ -248,6 +256,7 @@ private:
         std::size_t target = 0; // the grab target, offered while the thing may be dragged
         hd::Vec2 lastGood;
         bool held = false;
+        bool byKey = false; // grabbed by the ring's touch
     } drag_;
     TouchRule rule_ = TouchRule::OneStep;
     // Carries the reminder's wait as its one action; a node of its own, so that the scene's and

@@ -1,5 +1,6 @@
 #include "app/MainMenu.h"
 
+#include "app/FocusRing.h"
 #include "app/SceneOrder.h"
 #include "app/SceneSounds.h"
 #include "app/TopBand.h"
@@ -108,6 +109,16 @@ bool MainMenu::init() {
     add(std::move(menu), 10);
 
     addTopBand(this);
+    // Play is the one thing a keyboard or a switch can press here.
+    auto self = refAs<MainMenu>();
+    add(FocusRing::create({.stops =
+                               [self] {
+                                   std::vector<const hd::Node*> stops;
+                                   if (self && self.get()->playButton->isEnabled())
+                                       stops.push_back(self.get()->playButton);
+                                   return stops;
+                               }}),
+        200);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Desktop entry point: drives the application object through the same launch,
 // background and foreground events the Android host sends.
+#include "app/FocusRing.h"
 #include "app/GameApplication.h"
 #include "app/Language.h"
 #include "app/SceneOrder.h"
@@ -9,6 +10,7 @@
 #include "engine/engine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTitle = "Helping Day";
+constexpr double kMinScanSeconds = 0.1, kMaxScanSeconds = 60;
 constexpr const char* kIcon = "icons/hicolor/256x256/apps/org.helpingday.HelpingDay.png";
 
 // The asset root next to the executable: the installed layout, or the build tree, where the
@@ -52,8 +55,15 @@ void printHelp(const std::string& program) {
     std::printf("%s%s: a day of household chores for small children.\n\nOptions:\n%s"
                 "  --lang CODE         speak this language (en, de, fr, es, it, pt) instead of the system's\n"
                 "  --start-scene NAME  start in MainMenu or a scene of the chain (a class name)\n"
+                "  --scan SECONDS      one-switch play: the highlight steps on by itself every\n"
+                "                      SECONDS (0.1 to 60); Space, Enter or a gamepad's A presses\n"
+                "                      what it stands on\n"
                 "  --help              print this help and exit\n"
-                "  --version           print the version and exit\n",
+                "  --version           print the version and exit\n"
+                "\nWithout a touch screen or a mouse: the first key or gamepad button shows a\n"
+                "highlight on what may be touched; arrows, Tab, the d-pad or the stick move it,\n"
+                "Space, Enter or A presses it (a thing to drag: press it, then where it goes),\n"
+                "F2 or Y turns scanning on and off, Escape, Backspace or B is Back.\n",
                 hd::runUsage(program.c_str()).c_str(), kTitle, hd::runOptionsHelp().c_str());
 }
 
@@ -77,6 +87,23 @@ int main(int argc, char** argv) {
             return 2;
         }
         language = args[i + 1];
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        break;
+    }
+    double scanSeconds = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--scan")
+            continue;
+        // A pace a hand can follow, and no faster than the frames.
+        char* end = nullptr;
+        if (i + 1 < args.size())
+            scanSeconds = std::strtod(args[i + 1].c_str(), &end);
+        if (i + 1 >= args.size() || !end || *end || args[i + 1].empty() ||
+            !(scanSeconds >= kMinScanSeconds && scanSeconds <= kMaxScanSeconds)) {
+            std::fprintf(stderr, "%s: --scan needs seconds from %g to %g\n", program.c_str(),
+                         kMinScanSeconds, kMaxScanSeconds);
+            return 2;
+        }
         args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
         break;
     }
@@ -130,8 +157,9 @@ int main(int argc, char** argv) {
     if (!options->feedUrl.empty())
         Promotion::setFeedAddress(options->feedUrl);
     return hd::runApplication(
-        [startPosition, language] {
+        [startPosition, language, scanSeconds] {
             helpingDayNativeInit(nullptr);
+            FocusRing::setScanSeconds(scanSeconds);
             GameApplication::instance()->setStartPosition(startPosition);
             GameApplication::instance()->setLanguage(language);
             return static_cast<hd::Application*>(GameApplication::instance());

@@ -141,6 +141,14 @@ bool exitMenu::isOpenOn(const hd::Node* layer) {
     return popup && popup->popupShown;
 }
 
+std::vector<const hd::Node*> exitMenu::answersOn(const hd::Node* layer) {
+    auto* popup =
+        layer ? dynamic_cast<const exitMenu*>(layer->getChildByName("exitMenu")) : nullptr;
+    if (!popup || !popup->popupShown || !popup->yesNode || !popup->noNode)
+        return {};
+    return {popup->noNode, popup->yesNode};
+}
+
 void exitMenu::enableHostMenu() {
     // Back may come while the ad loading screen still covers the scene: its end gives the menu
     // back, not the popup.

@@ -9,6 +9,7 @@
 #include "engine/node.h"
 
 #include <memory>
+#include <vector>
 
 namespace hd {
 class Menu;
@@ -34,6 +35,9 @@ public:
     void loadDefault();
     // Whether the popup of a scene is open; the frame menu stays disabled while it is.
     static bool isOpenOn(const hd::Node* layer);
+    // The open popup's answers of a scene, "no" first, so that a stray press stays; none when
+    // it is closed.
+    static std::vector<const hd::Node*> answersOn(const hd::Node* layer);
 
 private:
     bool onTouchBegan(const hd::Touch& touch);

@@ -53,7 +53,7 @@ void GamePlaySceneEating::buildContent() {
     });
     // The sandwich is grabbed: its touch is claimed for the drag and nothing else is tested.
     setTouchTargets({
-        {.node = firstFood, .step = [this] { playSelection(); state.firstFoodHeld = true; }, .pulse = firstFood, .grab = true, .dragTo = kBabyMouth, .prompt = kSounds + "speaking/start.mp3"},
+        {.node = firstFood, .step = [this] { playSelection(); state.firstFoodHeld = true; }, .pulse = firstFood, .grab = true, .dragTo = kBabyMouth, .prompt = kSounds + "speaking/start.mp3", .dropOn = babyLip, .dropMoves = 3},
         // A spoonful is asked for by a tap on the bowl, not on the spoon.
         {.node = bowlFood, .step = [this] { spoonful(); }, .pulse = spoon},
         {.node = glass, .step = [this] { juice(); }, .pulse = glass, .prompt = kSounds + "speaking/sweet.mp3"},

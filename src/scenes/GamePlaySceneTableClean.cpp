@@ -47,9 +47,10 @@ void GamePlaySceneTableClean::buildContent() {
     setTouchTargets({
         {.node = pictureFrame, .step = [this] { straightenPicture(); }, .pulse = pictureFrame, .prompt = "sounds/4th-Scene/speaking/picture.mp3"},
         {.node = bottleButton, .step = [this] { fetchTool(kBottleButton, bottle, kBottle); }, .pulse = bottleButton},
-        {.node = bottle, .step = [this] { state.bottleHeld = true; }, .grab = true, .dragTo = kOverTable},
+        // From the keyboard a tool is carried onto the table in as many moves as a phase counts.
+        {.node = bottle, .step = [this] { state.bottleHeld = true; }, .grab = true, .dragTo = kOverTable, .dropOn = table, .dropMoves = kMovesPerPhase + 1},
         {.node = dusterButton, .step = [this] { fetchTool(kDusterButton, duster, kDuster); }, .pulse = dusterButton},
-        {.node = duster, .step = [this] { state.dusterHeld = true; }, .grab = true, .dragTo = kOverTable},
+        {.node = duster, .step = [this] { state.dusterHeld = true; }, .grab = true, .dragTo = kOverTable, .dropOn = table, .dropMoves = kMovesPerPhase + 1},
     });
     // clang-format on
     // Both tools pulse from the start, also while dragged and when they fly off.

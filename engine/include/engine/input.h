@@ -14,12 +14,21 @@ namespace hd {
 
 class Node;
 
-enum class KeyCode { Back, Other };
+// What a key or a gamepad button means to the game. Back is the system's Back key (Escape,
+// Backspace, Android's back, a gamepad's B); the rest move and press the highlight of keyboard
+// and switch play: Up, Down, Left, Right (arrows, d-pad, stick), Tab, Activate (Space, Enter, A)
+// and Scan (F2, Y), which turns one-switch scanning on and off.
+enum class KeyCode { Back, Other, Up, Down, Left, Right, Tab, Activate, Scan };
+
+// The finger number of touches the game makes itself for a key or a switch; platforms number
+// real fingers from 1.
+constexpr int kKeyFinger = 0;
 
 struct Touch {
     Vec2 location;      // design space
     Vec2 startLocation; // where the touch began
     Vec2 previousLocation;
+    int finger = 1; // of the event that began the touch
 };
 
 struct InputEvent {
@@ -32,6 +41,8 @@ struct InputEvent {
     // Which finger a touch event is of: fingers on the screen are numbered from 1, each new one
     // taking the smallest number free; the mouse is a finger too.
     int finger = 1;
+    // A key event from a gamepad's button or stick rather than from a keyboard.
+    bool gamepad = false;
 };
 
 struct TouchListenerDef {

@@ -1,12 +1,14 @@
 // Scenario scripts: the game's automation interface. A script is lines of
-// commands (wait, tap, down, move, up, drag, cancel, back, background, foreground,
-// screenshot, dump, memory, idle, at) that feed the same input queue a player's touches go
+// commands (wait, tap, down, move, up, drag, cancel, back, key, button, background,
+// foreground, screenshot, dump, memory, idle, at) that feed the same input queue a player's
+// touches go
 // through; background and foreground are the application's lifecycle events.
 // A recorder writes what a player does as such a script, each line stamped with
 // its frame ("at FRAME down X Y"), so that a replay repeats the session frame
 // for frame.
 #pragma once
 
+#include "engine/input.h"
 #include "engine/math.h"
 
 #include <cstdio>
@@ -33,6 +35,8 @@ struct ScriptCommand {
         Drag,
         Cancel, // the system takes the touch away
         Back,
+        Key,    // a keyboard key: "key NAME", or "key NAME down|up"
+        Button, // a gamepad button: "button NAME", or "button NAME down|up"
         Background,
         Foreground,
         Screenshot,
@@ -46,8 +50,10 @@ struct ScriptCommand {
     double seconds = 0;
     ScriptPoint from, to;
     int steps = 0;
-    int finger = 1;       // of a touch command ("... finger N")
-    std::string argument; // file for screenshot, node for dump, "down" or "up" for back
+    int finger = 1; // of a touch command ("... finger N")
+    std::string
+        argument; // file for screenshot, node for dump, "down" or "up" for back, key, button
+    KeyCode key = KeyCode::Other; // of a key or button command
     // > 0: the frame this command happens in ("at FRAME COMMAND"); such a command takes no frame
     // of its own, and every command stamped with one frame happens in that frame, in order.
     long frame = 0;
@@ -72,7 +78,10 @@ std::optional<Vec2> namedNodeCentre(const std::string& name);
 // Writes `node` trace lines for one named node, or for every named node of the running scene.
 bool dumpNodes(const std::string& name);
 
-struct InputEvent;
+// The key a script's "key NAME" (or, for a gamepad, "button NAME") names, if any.
+std::optional<KeyCode> keyNamed(const std::string& name, bool gamepad);
+// The name a recording gives a key or a button; empty for one that is not recorded.
+std::string keyName(KeyCode key, bool gamepad);
 
 // Writes what the player does (touches, the Back key, background and foreground) as a script
 // of frame-stamped lines that --script replays frame for frame.
@@ -85,7 +94,7 @@ public:
 
     // Starts a recording; false if the file cannot be written.
     bool open(const std::string& path);
-    // An input event handled in `frame` (keys other than Back are not recorded).
+    // An input event handled in `frame` (keys the game does not know are not recorded).
     void input(const InputEvent& event, long frame);
     // A lifecycle event before `frame` runs.
     void lifecycle(bool background, long frame);

@@ -241,8 +241,8 @@ std::optional<std::vector<ScriptCommand>> parseScenario(const std::string& text,
                       c.kind == Kind::Foreground;
         if (c.frame > 0 && !single) {
             error = "line " + std::to_string(lineNumber) +
-                    ": 'at' takes down, move, up, back, key or button with down or up, "
-                    "background, foreground or cancel";
+                    ": 'at' takes down, move, up, back down, back up, background, foreground, "
+                    "cancel, or key or button with down or up";
             return std::nullopt;
         }
         commands.push_back(c);

@@ -52,18 +52,19 @@ std::optional<std::string> findAssets(std::vector<std::string>& tried) {
 }
 
 void printHelp(const std::string& program) {
-    std::printf("%s%s: a day of household chores for small children.\n\nOptions:\n%s"
-                "  --lang CODE         speak this language (en, de, fr, es, it, pt) instead of the system's\n"
+    std::printf("%s%s: a day of household chores for small children.\n\n"
+                "Without a touch screen or a mouse, the first key or gamepad button shows a\n"
+                "highlight on what may be touched: arrows, Tab, the d-pad or the stick move it,\n"
+                "Space, Enter or A presses it (to drag a thing, press it and then where it goes),\n"
+                "F2 or Y turns scanning on and off, and Escape, Backspace or B is Back.\n"
+                "\nOptions:\n%s"
+                "  --lang CODE         speak this language (en, de, fr, es, it, pt) instead of the "
+                "system's\n"
                 "  --start-scene NAME  start in MainMenu or a scene of the chain (a class name)\n"
-                "  --scan SECONDS      one-switch play: the highlight steps on by itself every\n"
-                "                      SECONDS (0.1 to 60); Space, Enter or a gamepad's A presses\n"
-                "                      what it stands on\n"
+                "  --scan SECONDS      one-switch play: the highlight steps on by itself every "
+                "SECONDS (0.1 to 60)\n"
                 "  --help              print this help and exit\n"
-                "  --version           print the version and exit\n"
-                "\nWithout a touch screen or a mouse: the first key or gamepad button shows a\n"
-                "highlight on what may be touched; arrows, Tab, the d-pad or the stick move it,\n"
-                "Space, Enter or A presses it (a thing to drag: press it, then where it goes),\n"
-                "F2 or Y turns scanning on and off, Escape, Backspace or B is Back.\n",
+                "  --version           print the version and exit\n",
                 hd::runUsage(program.c_str()).c_str(), kTitle, hd::runOptionsHelp().c_str());
 }
 

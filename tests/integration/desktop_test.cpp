@@ -100,6 +100,16 @@ TEST_F(DesktopTest, VersionAndBadOptions) {
     EXPECT_NE(bad.err.find("--help"), std::string::npos) << bad.err;
 }
 
+TEST_F(DesktopTest, ScanTakesSecondsAHandCanFollow) {
+    for (const char* bad : {"--scan", "--scan 0", "--scan 0.05", "--scan 61", "--scan fast",
+                            "--scan 1x", "--scan nan", "--scan ''"}) {
+        Outcome o = run("", bad);
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_NE(o.err.find("--scan needs seconds from 0.1 to 60"), std::string::npos)
+            << bad << ": " << o.err;
+    }
+}
+
 TEST_F(DesktopTest, WithoutADisplayTheGameSaysSoInOneLineAndFails) {
     // No display of any kind, and no driver named: the game must not fall back to a window that
     // nobody sees.

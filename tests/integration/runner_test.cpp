@@ -172,6 +172,14 @@ TEST_F(RunnerTest, ScriptErrorsNameTheLineAndExitWithStatusTwo) {
         {"at 2.5\n", "line 1: bad arguments for 'at'"},
         {"at 5 tap 1 1\n", "line 1: 'at' takes down, move, up, back down, back up, background"},
         {"at 5 back\n", "line 1: 'at' takes down"},
+        {"at 5 key tab\n", "line 1: 'at' takes down"},
+        {"key\n", "line 1: bad arguments for 'key' (NAME, optionally followed by down or up; a "
+                  "name is one of escape, up, down, left, right, tab, space, enter, f2)"},
+        {"key a\n", "line 1: bad arguments for 'key'"},
+        {"key tab sideways\n", "line 1: bad arguments for 'key'"},
+        {"button space\n", "line 1: bad arguments for 'button' (NAME, optionally followed by "
+                           "down or up; a name is one of b, up, down, left, right, a, y)"},
+        {"button a down up\n", "line 1: bad arguments for 'button'"},
         {"wait 1\nat 30 down 1 1\n", "line 2: frame 30 has already run"},
         {"at 3 background\nat 9 foreground\n",
          "line 2: frame 9 cannot come while the game is in the background"},
@@ -663,4 +671,156 @@ TEST(RunOptionsTest, SizeIsWidthByHeightWithinWhatARendererCanMake) {
     ASSERT_TRUE(o);
     EXPECT_EQ(o->width, 1280);
     EXPECT_EQ(o->height, 720);
+}
+
+namespace {
+
+std::string keyName(KeyCode k) {
+    const char* names[] = {"Back",  "Other", "Up",       "Down", "Left",
+                           "Right", "Tab",   "Activate", "Scan"};
+    return names[static_cast<int>(k)];
+}
+
+// The test app noting every key its listener hears, pressed and released.
+class HearingApp : public TestApp {
+public:
+    bool applicationDidFinishLaunching() override {
+        TestApp::applicationDidFinishLaunching();
+        Director::instance().eventDispatcher().addKeyListener(
+            {.onPressed = [this](KeyCode k) { heard.push_back("+" + keyName(k)); },
+             .onReleased = [this](KeyCode k) { heard.push_back("-" + keyName(k)); }},
+            0);
+        return true;
+    }
+    std::vector<std::string> heard;
+};
+
+} // namespace
+
+TEST_F(RunnerTest, KeysAndButtonsOfAScriptAreHeardRecordedAndReplayed) {
+    std::string recording = (assets.path() / "recorded.txt").string();
+    RunOptions o = options("wait 0.1\n"
+                           "key tab\n"
+                           "key enter down      # Enter and Space are one key to the game\n"
+                           "key space up\n"
+                           "button a\n"
+                           "at 12 button right down\n"
+                           "at 12 key escape down\n"
+                           "at 13 button right up\n"
+                           "at 13 key escape up\n"
+                           "button b\n"
+                           "key f2\n");
+    o.record = recording;
+    HearingApp app;
+    ASSERT_EQ(runApplication(app, o), 0);
+    const std::vector<std::string> heard = {
+        "+Tab",  "-Tab",   "+Activate", "-Activate", "+Activate", "-Activate", "+Right",
+        "+Back", "-Right", "-Back",     "+Back",     "-Back",     "+Scan",     "-Scan"};
+    EXPECT_EQ(app.heard, heard);
+    std::ifstream in(recording);
+    std::stringstream text;
+    text << in.rdbuf();
+    // The keyboard's Back stays the "back" of older recordings; a gamepad's is its B button.
+    EXPECT_EQ(text.str(), "# A recorded session. Replay it with: --headless --script FILE\n"
+                          "at 4 key tab down\n"
+                          "at 5 key tab up\n"
+                          "at 6 key space down\n"
+                          "at 7 key space up\n"
+                          "at 8 button a down\n"
+                          "at 9 button a up\n"
+                          "at 12 button right down\n"
+                          "at 12 back down\n"
+                          "at 13 button right up\n"
+                          "at 13 back up\n"
+                          "at 14 button b down\n"
+                          "at 15 button b up\n"
+                          "at 16 key f2 down\n"
+                          "at 17 key f2 up\n"
+                          "at 17\n");
+    HearingApp replay;
+    ASSERT_EQ(runApplication(replay, options(text.str())), 0);
+    EXPECT_EQ(replay.heard, heard);
+}
+
+namespace {
+
+// The test app in a window with a gamepad plugged in through SDL's virtual joystick: a press of
+// A, the d-pad, the left stick leaning left (shakily) and back, and B, a few frames apart.
+class GamepadApp : public HearingApp {
+public:
+    bool applicationDidFinishLaunching() override {
+        HearingApp::applicationDidFinishLaunching();
+        int index =
+            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        joystick_ = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+        EXPECT_NE(joystick_, nullptr) << SDL_GetError();
+        struct Move {
+            int button; // or -1 for the stick
+            int value;
+        };
+        static const Move moves[] = {
+            {SDL_CONTROLLER_BUTTON_A, 1},
+            {SDL_CONTROLLER_BUTTON_A, 0},
+            {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1},
+            {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0},
+            {-1, -30000},
+            {-1, -12000}, // still leaning: no release yet
+            {-1, -25000},
+            {-1, 0},
+            {SDL_CONTROLLER_BUTTON_X, 1}, // a button the game has no use for
+            {SDL_CONTROLLER_BUTTON_B, 1},
+            {SDL_CONTROLLER_BUTTON_B, 0},
+        };
+        ActionPtr steps = delayTime(0.1);
+        for (const Move& m : moves)
+            steps =
+                sequence(std::move(steps), callFunc([this, m] {
+                             if (!joystick_)
+                                 return;
+                             if (m.button >= 0)
+                                 SDL_JoystickSetVirtualButton(joystick_, m.button, m.value);
+                             else
+                                 SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX,
+                                                            static_cast<Sint16>(m.value));
+                         }),
+                         delayTime(0.1));
+        Director::instance().runningScene()->runAction(std::move(steps));
+        return true;
+    }
+    ~GamepadApp() override {
+        if (joystick_)
+            SDL_JoystickClose(joystick_);
+    }
+
+private:
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(RunnerTest, AGamepadsButtonsDPadAndStickAreKeysToTheGameAndRecordedAsButtons) {
+    ASSERT_STREQ(SDL_getenv("SDL_VIDEODRIVER"), "dummy");
+    std::ofstream(assets.path() / "script.txt") << "wait 1.5\n";
+    RunOptions o;
+    o.script = (assets.path() / "script.txt").string();
+    o.record = (assets.path() / "recorded.txt").string();
+    o.assets = assets.path().string();
+    o.dataDir = (assets.path() / "data").string();
+    // SDL drops a gamepad's events while no window has the keyboard's focus, and a window of
+    // the dummy driver never gets it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    GamepadApp app;
+    ASSERT_EQ(runApplication(app, o), 0);
+    const std::vector<std::string> heard = {"+Activate", "-Activate", "+Right", "-Right",
+                                            "+Left",     "-Left",     "+Back",  "-Back"};
+    EXPECT_EQ(app.heard, heard);
+    std::ifstream in(o.record);
+    std::string buttons;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" button ") != std::string::npos)
+            buttons += line.substr(line.find(" button ") + 1) + "\n";
+    EXPECT_EQ(buttons, "button a down\nbutton a up\nbutton right down\nbutton right up\n"
+                       "button left down\nbutton left up\nbutton b down\nbutton b up\n");
 }

@@ -55,7 +55,6 @@ FocusRing::FocusRing(FocusRingDef def) : def_(std::move(def)) {
         hd::Sprite* bar = add(hd::Sprite::create({.picture = "ring.png", .anchor = {0, 0}}));
         bar->setColor(i < 4 ? kDark : kBright);
         bar->setGlobalZOrder(kRingGlobalZ);
-        bar->setVisible(false);
         bars_.push_back(bar);
     }
     auto& dispatcher = hd::Director::instance().eventDispatcher();
@@ -72,6 +71,7 @@ FocusRing::FocusRing(FocusRingDef def) : def_(std::move(def)) {
                                          return false;
                                      }},
                                 this);
+    setVisible(false);
     scheduleUpdate();
 }
 
@@ -207,8 +207,7 @@ void FocusRing::refreshStops() {
 
 void FocusRing::place() {
     bool visible = g_shown && !stops_.empty() && at_ < stops_.size();
-    for (hd::Sprite* bar : bars_)
-        bar->setVisible(visible);
+    setVisible(visible);
     if (!visible)
         return;
     hd::Rect box = worldBox(stops_[at_]);

@@ -92,9 +92,15 @@ void EventDispatcher::dispatchTouch(const InputEvent& event, Node* scene) {
         return nullptr;
     };
     if (event.kind == Kind::TouchDown) {
-        // A second finger, or a palm resting beside the first, starts nothing while it is down.
-        if (touching_ && event.finger != finger_)
-            return;
+        // A second finger, or a palm resting beside the first, starts nothing while it is down;
+        // but a touch the game makes for a key gives way to a real finger, ending as if the
+        // system had taken it away, so that a thing held from the keyboard never locks a finger
+        // out.
+        if (touching_ && event.finger != finger_) {
+            if (finger_ != kKeyFinger)
+                return;
+            dispatchTouch({Kind::TouchCancel, {}, KeyCode::Other, kKeyFinger}, scene);
+        }
         finger_ = event.finger;
         claimed_.clear();
         current_ = {event.location, event.location, event.location, event.finger};

@@ -138,10 +138,8 @@ void FocusRing::activate() {
     const hd::Node* stop = stops_[at_];
     hd::Vec2 centre = worldBox(stop).center();
     hd::trace::emit("ring_press", {{"name", nameOf(stop)}, {"x", centre.x}, {"y", centre.y}});
-    if (pressing_) {
-        auto carry = def_.carried ? def_.carried() : std::nullopt;
-        if (!carry)
-            return;
+    auto carry = pressing_ && def_.carried ? def_.carried() : std::nullopt;
+    if (carry) {
         // The drag: the first move in this frame, one in each frame after, then the lift.
         carryFrom_ = pressedAt_;
         carryTo_ = worldBox(carry->to).center();
@@ -150,6 +148,7 @@ void FocusRing::activate() {
         update(0);
         return;
     }
+    // Also when the ring's touch was taken away (a finger came) while it held a thing.
     pressing_ = true;
     pressedAt_ = centre;
     queueTouch(static_cast<int>(hd::InputEvent::Kind::TouchDown), centre);

@@ -109,4 +109,22 @@ TEST(FocusRing, AKeyboardChildStartsFromTheMenuAndLeavesThroughTheQuestion) {
     EXPECT_EQ(end[0]["status"], 0);
 }
 
+TEST(FocusRing, AFingerTakesOverAThingHeldFromTheKeyboard) {
+    const std::string scene = "GamePlaySceneEating";
+    long r = chores::readyFrame(scene);
+    long f = r + 110; // the sandwich may be grabbed
+    // Grabbed by Space and held; then a finger comes down on it and drags it to the lips.
+    std::string script = press(f - 10, "tab") + press(f, "space") + at(f + 20, "down 262 204") +
+                         at(f + 21, "move 300 250") + at(f + 22, "move 400 300") +
+                         at(f + 23, "move 420 350") + at(f + 24, "up 420 350") + "at " +
+                         std::to_string(f + 60) + "\n";
+    auto run = chores::playIn(scene, "focus-ring-finger-takes-over", chores::Script().line(script));
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.ofType("ring_press").size(), 1u);
+    // The finger's drag reached the lips: the baby bit.
+    auto bites = run.where("effect", "file", "sounds/5th-eat-scene/eat2.mp3");
+    ASSERT_EQ(bites.size(), 1u);
+    EXPECT_GT(bites[0]["frame"].get<long>(), f + 20);
+}
+
 } // namespace

@@ -157,6 +157,28 @@ TEST_F(InputTest, TheFirstFingerDownOwnsTheTouchUntilItLiftsAndACancelEndsItWher
                                              "moved 75", "cancelled 75"}));
 }
 
+TEST_F(InputTest, ARealFingerTakesTheTouchFromOneMadeForAKeyButNotTheOtherWayRound) {
+    dispatcher().addTouchListener(
+        {.onBegan =
+             [this](const Touch& t) {
+                 log.push_back("began " + std::to_string(t.finger));
+                 return true;
+             },
+         .onMoved = [this](const Touch& t) { log.push_back("moved " + std::to_string(t.finger)); },
+         .onEnded = [this](const Touch& t) { log.push_back("ended " + std::to_string(t.finger)); },
+         .onCancelled =
+             [this](const Touch& t) { log.push_back("cancelled " + std::to_string(t.finger)); }},
+        layer);
+    touch(K::TouchDown, {10, 10}, kKeyFinger); // a thing grabbed from the keyboard
+    touch(K::TouchDown, {50, 50}, 1);          // a finger comes
+    touch(K::TouchMove, {20, 20}, kKeyFinger); // the key's touch is over
+    touch(K::TouchMove, {60, 60}, 1);
+    touch(K::TouchDown, {10, 10}, kKeyFinger); // and cannot take the finger's
+    touch(K::TouchUp, {60, 60}, 1);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"began 0", "cancelled 0", "began 1", "moved 1", "ended 1"}));
+}
+
 TEST_F(InputTest, KeyListenersRunInFixedPriorityOrder) {
     dispatcher().addKeyListener({.onReleased = [this](KeyCode) { log.push_back("three"); }}, 3);
     dispatcher().addKeyListener(

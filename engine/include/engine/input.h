@@ -2,7 +2,8 @@
 // with scene-graph priority (the topmost drawn node first) and keyboard
 // listeners with a fixed priority. Listeners may be removed, all of them too,
 // in the middle of a dispatch. One finger at a time: the first finger down owns
-// the touch until it lifts, and other fingers are not heard meanwhile.
+// the touch until it lifts, and other fingers are not heard meanwhile; only a
+// touch the game made for a key gives way to a real finger.
 #pragma once
 
 #include "engine/math.h"

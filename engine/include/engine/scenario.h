@@ -1,8 +1,7 @@
 // Scenario scripts: the game's automation interface. A script is lines of
 // commands (wait, tap, down, move, up, drag, cancel, back, key, button, background,
 // foreground, screenshot, dump, memory, idle, at) that feed the same input queue a player's
-// touches go
-// through; background and foreground are the application's lifecycle events.
+// touches go through; background and foreground are the application's lifecycle events.
 // A recorder writes what a player does as such a script, each line stamped with
 // its frame ("at FRAME down X Y"), so that a replay repeats the session frame
 // for frame.

@@ -223,7 +223,13 @@ public:
         return nextId_++;
     }
 
-    void stopAllEffects() override { Mix_HaltChannel(-1); }
+    void stopAllEffects() override {
+        // Halting takes the device's lock once per channel, and the mixing thread holds it while
+        // it mixes: only the channels that play are halted, so a frame seldom waits for it.
+        for (int channel = 0, n = Mix_AllocateChannels(-1); channel < n; ++channel)
+            if (Mix_Playing(channel))
+                Mix_HaltChannel(channel);
+    }
 
     void preloadEffects(const std::vector<std::string>& paths) override {
         std::set<std::string> wanted(paths.begin(), paths.end());

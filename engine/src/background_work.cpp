@@ -29,6 +29,12 @@ void workOnlyWhenIdle() {
 #endif
 }
 
+void yieldToFrames() {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+#endif
+}
+
 long currentThreadId() {
 #if defined(__linux__)
     return static_cast<long>(gettid());

@@ -14,6 +14,11 @@ unsigned usableCores();
 // piece of work, it undoes runAtNormalPriority.
 void workOnlyWhenIdle();
 
+// Lowers the calling thread a little, for work that must go on promptly but never ahead of a
+// frame (the store's writer): woken by the main thread, it does not take the main thread's core
+// from it.
+void yieldToFrames();
+
 // The calling thread's id, for runAtNormalPriority.
 long currentThreadId();
 

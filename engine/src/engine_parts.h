@@ -100,12 +100,30 @@ struct PictureLookups {
     std::unordered_map<std::string, std::string> paths;
 };
 
+// The pixels and renderer copy of a picture gone while a window draws, let go a few at a time.
+struct RetiredPicture {
+    SDL_Surface* pixels = nullptr;
+    SDL_Texture* copy = nullptr;
+    SDL_Renderer* owner = nullptr;
+    std::uint64_t generation = 0;
+};
+
 struct PictureState {
+    PictureState() = default;
+    PictureState(const PictureState&) = delete;
+    PictureState& operator=(const PictureState&) = delete;
+    ~PictureState();
     // Every picture loaded and still alive, by file path, whichever cache entry holds it.
     std::map<std::string, LivePicture> live;
+    // Sizes read from picture headers, by file path, with the stamp of the file they were read
+    // from: a scene built again reads no header of a file unchanged since.
+    std::map<std::string, std::pair<FileStamp, PictureSize>> headers;
     PictureLookups lookups;
     // Pictures whose pixels have arrived, waiting for their copy on the window's renderer.
     std::deque<std::weak_ptr<const Texture>> arrived;
+    // Pictures let go while a window draws: a scene's worth freed at once would make the frame
+    // that leaves it long, so the window frees them while it draws the frames after.
+    std::deque<RetiredPicture> retired;
     SDL_Renderer* uploadRenderer = nullptr;
     std::map<SDL_Renderer*, std::uint64_t> renderers;
     std::uint64_t lastGeneration = 0;

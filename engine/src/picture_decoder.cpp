@@ -284,6 +284,8 @@ void rendererCreated(SDL_Renderer* renderer) {
 
 void rendererDestroyed(SDL_Renderer* renderer) {
     PictureState& s = parts().pictureState;
+    // The renderer's copies go while it is still there to destroy them.
+    Texture::releaseRetired(-1);
     s.renderers.erase(renderer);
     if (s.uploadRenderer == renderer)
         s.uploadRenderer = nullptr;

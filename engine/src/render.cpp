@@ -52,6 +52,10 @@ const std::vector<DrawCommand>& RenderQueue::sorted() {
 
 namespace {
 
+// How long a frame spends freeing pictures let go (a scene's worth takes 1-2 ms in all): the
+// rest wait for the frames after.
+constexpr double kReleaseBudgetMs = 0.5;
+
 // Whether the machine has a graphics device that OpenGL could draw with. Without one, OpenGL is
 // a rasteriser in software that is slower than SDL's own drawing in every frame (about 6 against
 // 2 ms for a settled frame of the game's window) and takes some 60 ms longer to start.
@@ -128,8 +132,10 @@ public:
         float sx = w / design.width, sy = h / design.height;
         // Pictures decoded since the last frame go to a window's renderer before it draws (for
         // at most 2 ms a frame), so the frame that first shows one does not pay for its copy.
-        if (!surface_)
+        if (!surface_) {
+            Texture::releaseRetired(kReleaseBudgetMs);
             Texture::uploadArrived(renderer_, 2);
+        }
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         const std::vector<DrawCommand>& commands = queue.sorted();

@@ -1,5 +1,6 @@
 #include "engine/store.h"
 
+#include "background_work.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/trace.h"
@@ -194,6 +195,7 @@ public:
 
 private:
     void run() {
+        yieldToFrames();
         std::vector<Op> batch;
         auto rest = kFirstRetry;
         std::unique_lock lock(mutex_);

@@ -30,9 +30,43 @@ Texture::Texture(std::string path, int width, int height)
       path_(std::move(path)), width_(width), height_(height) {}
 
 Texture::~Texture() {
+    if (pictureUploadRenderer() && (surface_ || gpu_)) {
+        // A window draws: the frame that lets a scene go only notes what to free.
+        parts().pictureState.retired.push_back({surface_, gpu_, gpuOwner_, gpuGeneration_});
+        return;
+    }
     dropGpuCopy();
     if (surface_)
         SDL_FreeSurface(surface_);
+}
+
+namespace {
+
+void freeRetired(const RetiredPicture& picture) {
+    if (picture.copy && rendererGeneration(picture.owner) == picture.generation)
+        SDL_DestroyTexture(picture.copy);
+    if (picture.pixels)
+        SDL_FreeSurface(picture.pixels);
+}
+
+} // namespace
+
+void Texture::releaseRetired(double budgetMs) {
+    auto& retired = parts().pictureState.retired;
+    auto start = std::chrono::steady_clock::now();
+    while (!retired.empty() &&
+           (budgetMs < 0 ||
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count() < budgetMs)) {
+        RetiredPicture picture = retired.front();
+        retired.pop_front();
+        freeRetired(picture);
+    }
+}
+
+PictureState::~PictureState() {
+    for (const RetiredPicture& picture : retired)
+        freeRetired(picture);
 }
 
 void Texture::dropPixels() {
@@ -162,9 +196,23 @@ void forgetPicture(const std::string& name) {
 
 // The picture in a file; nullptr with the decoder's reason in `whyNot` if it is not one.
 TexturePtr loadPicture(const std::string& path, std::string& whyNot) {
-    PictureFile file(files::assetSource(), path);
-    FileStamp stamp = file.stamp();
     auto& live = livePictures();
+    auto& headers = parts().pictureState.headers;
+    // A file unchanged since it was last looked at is not opened again.
+    FileStamp stamp = files::assetSource().stamp(path);
+    if (stamp.valid()) {
+        if (auto it = live.find(path); it != live.end() && it->second.stamp == stamp)
+            if (auto alive = it->second.texture.lock())
+                return alive;
+        if (auto it = headers.find(path); it != headers.end() && it->second.first == stamp) {
+            PictureSize size = it->second.second;
+            auto texture = std::make_shared<Texture>(path, size.width, size.height);
+            live[path] = {texture, stamp};
+            return texture;
+        }
+    }
+    PictureFile file(files::assetSource(), path);
+    stamp = file.stamp();
     if (auto it = live.find(path); it != live.end()) {
         auto alive = it->second.texture.lock();
         if (alive && stamp.valid() && it->second.stamp == stamp)
@@ -173,6 +221,8 @@ TexturePtr loadPicture(const std::string& path, std::string& whyNot) {
     TexturePtr texture;
     if (auto size = file.size()) {
         texture = std::make_shared<Texture>(path, size->width, size->height);
+        if (stamp.valid())
+            headers[path] = {stamp, *size};
     } else if (SDL_Surface* pixels = decodePicture(files::assetSource(), path, whyNot)) {
         // A format whose size only a full decode tells: decoded here and now.
         texture = std::make_shared<Texture>(pixels, path);
@@ -238,6 +288,7 @@ TextureCache& textureCache() {
 
 void dropDecodedPictures() {
     textureCache().removeAll();
+    Texture::releaseRetired(-1);
     parts().layouts.kept.clear();
     for (auto& [path, live] : livePictures())
         if (auto texture = live.texture.lock())

@@ -4,6 +4,7 @@
 // and go, and pictures dropped while their decode is under way.
 #include "support/engine_fixture.h"
 
+#include "engine/assets.h"
 #include "engine/files.h"
 #include "engine/render.h"
 #include "engine/tasks.h"
@@ -194,6 +195,89 @@ TEST_F(PicturesTest, APictureStillShownIsTakenUpAgainUntilItsFileChanges) {
     EXPECT_EQ(fresh->contentSize(), (Size{200, 100}));
     EXPECT_EQ(colourAt({300, 100}), 0x0000ffu);
     EXPECT_EQ(colourAt({100, 100}), 0xff0000u) << "the old sprite keeps its own picture";
+}
+
+// The file source, counting the files opened for a look at their header.
+class CountingSource : public AssetSource {
+public:
+    SDL_RWops* open(const std::string& path) const override { return files_->open(path); }
+    bool exists(const std::string& path) const override { return files_->exists(path); }
+    AssetStamp stamp(const std::string& path) const override { return files_->stamp(path); }
+    SDL_RWops* probe(const std::string& path, AssetStamp& stamp) const override {
+        ++probes;
+        return files_->probe(path, stamp);
+    }
+    mutable int probes = 0;
+
+private:
+    std::shared_ptr<AssetSource> files_ = fileAssetSource();
+};
+
+TEST_F(PicturesTest, AHeaderIsReadAgainOnlyOnceItsFileChanges) {
+    auto source = std::make_shared<CountingSource>();
+    files::setAssetSource(source);
+    write("kept.png", 20, 10, 0xffff0000);
+    EXPECT_EQ(textureCache().get("kept.png")->width(), 20);
+    EXPECT_EQ(source->probes, 1);
+    // Nothing holds the picture any more: the next scene to show it reads no header again.
+    textureCache().removeAll();
+    TexturePtr again = textureCache().get("kept.png");
+    EXPECT_EQ(again->width(), 20);
+    EXPECT_EQ(again->height(), 10);
+    EXPECT_EQ(source->probes, 1);
+
+    again.reset();
+    textureCache().removeAll();
+    auto before = fs::file_size(assets.path() / "kept.png");
+    write("kept.png", 200, 100, 0xff0000ff);
+    ASSERT_NE(fs::file_size(assets.path() / "kept.png"), before);
+    Sprite* fresh = layer->add(Sprite::create("kept.png", {300, 100}));
+    EXPECT_EQ(source->probes, 2);
+    EXPECT_EQ(fresh->contentSize(), (Size{200, 100}));
+    EXPECT_EQ(colourAt({300, 100}), 0x0000ffu);
+}
+
+// A window draws every frame: the pixels of pictures let go wait for the next frame it draws
+// (a scene's worth freed in one tick would make that tick long); without a window they go at
+// once. A reference of the test's own on the pixels shows when the engine lets go of its own.
+TEST_F(PicturesTest, PicturesLetGoWhileAWindowDrawsAreFreedByTheFramesItDrawsAfter) {
+    enum class Then { DrawAFrame, CloseTheWindow };
+    const struct {
+        const char* name;
+        bool window;
+        Then then;
+    } cases[] = {
+        {"a window, the next frame", true, Then::DrawAFrame},
+        {"a window that closes", true, Then::CloseTheWindow},
+        {"no window", false, Then::DrawAFrame},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Window* window =
+            c.window ? SDL_CreateWindow("pictures", 0, 0, 960, 640, SDL_WINDOW_HIDDEN) : nullptr;
+        ASSERT_EQ(window != nullptr, c.window) << SDL_GetError();
+        backend = createSdlRenderBackend(window, 960, 640);
+        write("gone.png", 40, 40, 0xff00ff00);
+        Sprite* sprite = layer->add(Sprite::create("gone.png", {200, 200}));
+        director().draw(*backend);
+        SDL_Surface* pixels = sprite->texture()->surface();
+        ASSERT_NE(pixels, nullptr);
+        ++pixels->refcount;
+        textureCache().removeAll();
+        sprite->removeFromParent();
+        director().tick();
+        EXPECT_EQ(pixels->refcount, c.window ? 2 : 1) << "after the frame that let it go";
+        if (c.then == Then::DrawAFrame)
+            director().draw(*backend);
+        else
+            backend.reset();
+        EXPECT_EQ(pixels->refcount, 1);
+        SDL_FreeSurface(pixels);
+        backend.reset();
+        if (window)
+            SDL_DestroyWindow(window);
+        backend = createSdlRenderBackend(nullptr, 960, 640);
+    }
 }
 
 TEST_F(PicturesTest, WhereANameWasFoundIsLookedUpAgainOnceTheFileOrTheFoldersChange) {

@@ -49,6 +49,9 @@ public:
     // Copies pictures whose pixels have arrived to the window's renderer, for about `budgetMs`
     // (the rest wait for the next frame): the backend calls it before it draws a frame.
     static void uploadArrived(SDL_Renderer* renderer, double budgetMs);
+    // Frees pictures let go since (pixels and renderer copies), for about `budgetMs`: the
+    // backend calls it before it draws a frame; `budgetMs` < 0 frees them all.
+    static void releaseRetired(double budgetMs);
 
 private:
     // Back on the main thread once a worker has finished the pixels: takes them in and queues

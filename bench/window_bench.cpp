@@ -62,6 +62,7 @@ struct Frame {
     bool switching = false;
     double tickMs = 0, drawMs = 0;
     long long endMicros = 0;
+    double tickCpuMs = -1; // the tick's time on the core; -1 where the log does not say
     double work() const { return tickMs + drawMs; }
 };
 
@@ -70,8 +71,8 @@ struct FrameLog {
     std::vector<Frame> frames;
 };
 
-// The lines "# phase end_us" and "frame switching tick_ms draw_ms end_us" that HD_FRAME_LOG
-// asks for.
+// The lines "# phase end_us" and "frame switching tick_ms draw_ms end_us tick_cpu_ms" that
+// HD_FRAME_LOG asks for (logs without the last field are read too).
 FrameLog readFrames(const fs::path& path) {
     FrameLog log;
     std::ifstream in(path);
@@ -88,6 +89,8 @@ FrameLog readFrames(const fs::path& path) {
         int switching = 0;
         if (fields >> f.number >> switching >> f.tickMs >> f.drawMs >> f.endMicros) {
             f.switching = switching != 0;
+            if (!(fields >> f.tickCpuMs))
+                f.tickCpuMs = -1;
             log.frames.push_back(f);
         }
     }
@@ -199,6 +202,8 @@ struct RunFigures {
     double firstFrameMs = 0;
     std::vector<double> work;
     double maxTick = 0;
+    double maxTickCpu = -1; // the most a tick ran on a core: what a tick itself spends
+    long ticksOver2 = 0;    // ticks over 2 ms
     double share = 0; // of frames over the budget
     // Per switch: building frame's work and the worst frame from it to the end of the fade.
     std::vector<std::pair<double, double>> switches;
@@ -223,6 +228,8 @@ RunFigures figuresOf(const std::string& label, const FrameLog& log, long long st
         const Frame& f = frames[i];
         r.work.push_back(f.work());
         r.maxTick = std::max(r.maxTick, f.tickMs);
+        r.maxTickCpu = std::max(r.maxTickCpu, f.tickCpuMs);
+        r.ticksOver2 += f.tickMs > 2;
         over += f.work() > kBudgetMs;
         bool starts = f.switching && !frames[i - 1].switching;
         if (starts)
@@ -239,6 +246,9 @@ void printRun(const RunFigures& r) {
                 "over 16.7 ms %.2f %%  longest tick %.2f ms\n",
                 r.label.c_str(), r.work.size() + 1, r.firstFrameMs, percentile(r.work, 0.5),
                 percentile(r.work, 0.99), percentile(r.work, 1.0), r.share, r.maxTick);
+    if (r.maxTickCpu >= 0)
+        std::printf("%-16s ticks over 2 ms %ld, the most a tick ran on a core %.2f ms\n", "",
+                    r.ticksOver2, r.maxTickCpu);
     if (!r.startup.empty())
         std::printf("%-16s start-up after exec (ms): %s, first frame %.0f\n", "", r.startup.c_str(),
                     r.firstFrameMs);

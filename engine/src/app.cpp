@@ -1,5 +1,6 @@
 #include "engine/app.h"
 
+#include "background_work.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
@@ -250,21 +251,27 @@ public:
                 break;
             if (!tick)
                 continue;
-            platform_.present(director_, timedTick());
+            double tickMs = timedTick();
+            platform_.present(director_, tickMs, lastTickCpuMs_);
         }
     }
 
 private:
-    // Runs one frame; returns how long it took in milliseconds.
+    // Runs one frame; returns how long it took in milliseconds, and keeps how long of that it
+    // ran on a core in lastTickCpuMs_ (for a window's frame log; headless runs skip the two
+    // clock reads, a tenth of their frames' time).
     double timedTick() {
         auto start = Clock::now();
+        double cpuStart = options_.headless ? 0 : threadCpuMs();
         director_.tick();
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        lastTickCpuMs_ = options_.headless ? 0 : threadCpuMs() - cpuStart;
         maxFrameMs = std::max(maxFrameMs, ms);
         if (memoryPeak_)
             memoryPeak_->sample();
         return ms;
     }
+    double lastTickCpuMs_ = 0;
 
     // Takes the script's next step; false when the script ends (or fails). `tick` says whether
     // the step takes a frame.

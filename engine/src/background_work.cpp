@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <time.h>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -33,6 +34,15 @@ void yieldToFrames() {
 #if defined(__linux__)
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
 #endif
+}
+
+double threadCpuMs() {
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+#endif
+    return 0;
 }
 
 long currentThreadId() {

@@ -19,6 +19,9 @@ void workOnlyWhenIdle();
 // from it.
 void yieldToFrames();
 
+// How long the calling thread has run on a core, in milliseconds; 0 where that is not known.
+double threadCpuMs();
+
 // The calling thread's id, for runAtNormalPriority.
 long currentThreadId();
 

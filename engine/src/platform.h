@@ -48,9 +48,9 @@ public:
     virtual Size frameSize() const = 0;
     // Delivers the events that arrived since the last call.
     virtual void poll(PlatformEvents& events) = 0;
-    // Shows the frame just run (whose tick took `tickMs`), where there is a screen, and waits
-    // for the next frame's time.
-    virtual void present(Director& director, double tickMs) = 0;
+    // Shows the frame just run (whose tick took `tickMs`, `tickCpuMs` of them on the main
+    // thread's core), where there is a screen, and waits for the next frame's time.
+    virtual void present(Director& director, double tickMs, double tickCpuMs) = 0;
     // Notes that start-up has reached a phase ("audio", "launch"), for a frame log.
     virtual void reached(const char* phase) { (void)phase; }
     // The renderer screenshots are drawn with, made on first use.

@@ -24,7 +24,7 @@ public:
         return {static_cast<float>(width_), static_cast<float>(height_)};
     }
     void poll(PlatformEvents&) override {}
-    void present(Director&, double) override {}
+    void present(Director&, double, double) override {}
     RenderBackend& screenshots() override {
         if (!backend_)
             backend_ = createSdlRenderBackend(nullptr, width_, height_);

@@ -412,18 +412,19 @@ public:
 
     void reached(const char* phase) override { startup_.emplace_back(phase, Clock::now()); }
 
-    void present(Director& director, double tickMs) override {
+    void present(Director& director, double tickMs, double tickCpuMs) override {
         if (!backend_)
             return;
         auto drawStart = Clock::now();
         director.draw(*backend_);
         if (frameLog_) {
             auto end = Clock::now();
-            // frame, in a switch, tick ms, draw and present ms, end on the steady clock in µs
-            std::fprintf(frameLog_, "%ld %d %.3f %.3f %lld\n", director.frame(),
+            // frame, in a switch, tick ms, draw and present ms, end on the steady clock in µs,
+            // the tick's time on the core (the rest it waited: for a lock, or for a core)
+            std::fprintf(frameLog_, "%ld %d %.3f %.3f %lld %.3f\n", director.frame(),
                          director.inTransition() ? 1 : 0, tickMs,
                          std::chrono::duration<double, std::milli>(end - drawStart).count(),
-                         micros(end));
+                         micros(end), tickCpuMs);
         }
         auto interval = std::chrono::duration<double>(director.animationInterval());
         frameStart_ += std::chrono::duration_cast<Clock::duration>(interval);

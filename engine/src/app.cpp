@@ -362,13 +362,15 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     std::unique_ptr<ScriptRecorder> recorder;
     if (!options.record.empty()) {
         recorder = std::make_unique<ScriptRecorder>();
-        if (!recorder->open(options.record)) {
-            HD_LOGE("runner", "cannot write the recording %s", options.record.c_str());
+        std::string why;
+        if (!recorder->open(options.record, why)) {
+            HD_LOGE("runner", "cannot write the recording %s: %s", options.record.c_str(),
+                    why.c_str());
             return 2;
         }
     }
-    if (!options.trace.empty() && !trace::open(options.trace)) {
-        HD_LOGE("runner", "cannot write trace %s", options.trace.c_str());
+    if (std::string why; !options.trace.empty() && !trace::open(options.trace, why)) {
+        HD_LOGE("runner", "cannot write trace %s: %s", options.trace.c_str(), why.c_str());
         return 2;
     }
     std::thread::id mainThread = std::this_thread::get_id();

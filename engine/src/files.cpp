@@ -5,9 +5,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hd::files {
 
@@ -123,17 +130,30 @@ SDL_RWops* open(const std::string& path) {
     return state().source->open(path);
 }
 
-std::optional<std::string> readPath(const std::string& path) {
+std::optional<std::string> readPath(const std::string& path, std::size_t maxBytes, bool& tooLong) {
+    tooLong = false;
     SDL_RWops* in = open(path);
     if (!in)
         return std::nullopt;
     std::string text;
     char buffer[16384];
     std::size_t got = 0;
-    while ((got = SDL_RWread(in, buffer, 1, sizeof buffer)) > 0)
+    while ((got = SDL_RWread(in, buffer, 1, sizeof buffer)) > 0) {
+        if (got > maxBytes - text.size()) {
+            tooLong = true;
+            break;
+        }
         text.append(buffer, got);
+    }
     SDL_RWclose(in);
+    if (tooLong)
+        return std::nullopt;
     return text;
+}
+
+std::optional<std::string> readPath(const std::string& path) {
+    bool tooLong = false;
+    return readPath(path, SIZE_MAX, tooLong);
 }
 
 std::optional<std::string> readText(const std::string& name) {
@@ -152,6 +172,69 @@ std::string writablePath() {
     std::error_code ec;
     std::filesystem::create_directories(s.writable, ec);
     return s.writable;
+}
+
+namespace {
+
+const char* typeName(mode_t mode) {
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+} // namespace
+
+bool mayWriteOutput(const std::string& path, std::string& why) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return true;
+        why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISREG(st.st_mode))
+        return true;
+    why = std::string(typeName(st.st_mode)) + " is there; only a regular file is replaced";
+    return false;
+}
+
+std::FILE* openOutput(const std::string& path, std::string& why) {
+    if (!mayWriteOutput(path, why))
+        return nullptr;
+    // Opened without truncating and checked again on the open file, so a link or a device put
+    // there after the check is neither followed nor emptied.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        why = errno == ELOOP ? "a symbolic link is there; only a regular file is replaced"
+                             : std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = std::string(typeName(st.st_mode)) + " is there; only a regular file is replaced";
+        ::close(fd);
+        return nullptr;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (::ftruncate(fd, 0) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "w");
+    if (!file) {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
 }
 
 } // namespace hd::files

@@ -33,6 +33,26 @@ constexpr int kMaxDepth = 64;
 constexpr int kMaxFrame = 1000000;
 constexpr double kMaxFrameRate = 1000;
 constexpr int kMaxZ = 1000000;
+// Limits checked before a file is parsed or built, far above the game's own layouts (a few KiB
+// with some dozens of keyframes), so that a hostile file cannot hold a frame for long.
+constexpr std::size_t kMaxLayoutBytes = 2 << 20;
+constexpr std::size_t kMaxKeyframes = 10000;
+
+// The keyframes of every track of the document's timeline.
+std::size_t keyframeCount(const json& doc) {
+    auto timeline = doc.find("timeline");
+    if (timeline == doc.end() || !timeline->is_object())
+        return 0;
+    auto tracks = timeline->find("tracks");
+    if (tracks == timeline->end() || !tracks->is_array())
+        return 0;
+    std::size_t count = 0;
+    for (const json& track : *tracks)
+        if (auto keys = track.is_object() ? track.find("keys") : track.end();
+            keys != track.end() && keys->is_array())
+            count += keys->size();
+    return count;
+}
 
 // Checks a parsed document's format; logs and returns false when it is not a layout.
 // `clean` is cleared when it is one but something was logged about it.
@@ -52,6 +72,11 @@ bool checkDocument(const json& doc, const std::string& file, bool& clean) {
                 version->get<int>(), kVersion);
         clean = false;
     }
+    if (std::size_t keys = keyframeCount(doc); keys > kMaxKeyframes) {
+        HD_LOGW(kTag, "layout file %s holds %zu keyframes, more than the %zu allowed; not used",
+                file.c_str(), keys, kMaxKeyframes);
+        return false;
+    }
     return true;
 }
 
@@ -65,7 +90,13 @@ std::shared_ptr<const json> readDocument(const std::string& file) {
     if (auto it = path ? kept.find(*path) : kept.end();
         it != kept.end() && stamp.valid() && it->second.stamp == stamp)
         return it->second.doc;
-    auto text = path ? files::readPath(*path) : std::nullopt;
+    bool tooLong = stamp.valid() && stamp.size > static_cast<long long>(kMaxLayoutBytes);
+    auto text = path && !tooLong ? files::readPath(*path, kMaxLayoutBytes, tooLong) : std::nullopt;
+    if (tooLong) {
+        HD_LOGW(kTag, "layout file %s is larger than %zu bytes; not used", file.c_str(),
+                kMaxLayoutBytes);
+        return nullptr;
+    }
     if (!text) {
         HD_LOGW("assets", "missing file %s", file.c_str());
         return nullptr;

@@ -267,7 +267,17 @@ std::unique_ptr<ParticleSystem> ParticleSystem::createFlower(int count) {
 }
 
 std::unique_ptr<ParticleSystem> ParticleSystem::createFromFile(const std::string& plistName) {
-    auto text = files::readText(plistName);
+    // Over a hundred times the game's own effects (under 2 KiB): a longer file is taken for
+    // hostile and not read to its end, let alone parsed.
+    constexpr std::size_t kMaxBytes = 256 * 1024;
+    auto path = files::resolve(plistName);
+    bool tooLong = false;
+    auto text = path ? files::readPath(*path, kMaxBytes, tooLong) : std::nullopt;
+    if (tooLong) {
+        HD_LOGW("assets", "particle file %s is larger than %zu bytes; not used", plistName.c_str(),
+                kMaxBytes);
+        return create(emptyDef());
+    }
     if (!text) {
         HD_LOGW("assets", "missing file %s", plistName.c_str());
         return create(emptyDef());

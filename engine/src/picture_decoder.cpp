@@ -11,10 +11,12 @@
 #include <array>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -38,36 +40,61 @@ bool readAt(SDL_RWops* in, long long offset, unsigned char* out, std::size_t n) 
     return SDL_RWseek(in, offset, RW_SEEK_SET) == offset && SDL_RWread(in, out, 1, n) == n;
 }
 
-std::optional<PictureSize> checked(uint32_t width, uint32_t height) {
-    // libpng refuses anything wider or taller than this by default, and so do we.
-    constexpr uint32_t kLimit = 1000000;
-    if (width == 0 || height == 0 || width > kLimit || height > kLimit)
-        return std::nullopt;
-    return PictureSize{static_cast<int>(width), static_cast<int>(height)};
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// Sides beyond this are refused by libpng and take no part in any limit arithmetic.
+constexpr uint32_t kLargestSide = 1000000;
+// A renderer that gives no largest texture side is taken to manage this much.
+constexpr int kDefaultSide = 8192;
+// 4096 x 4096: 64 MiB of pixels, ten times the game's largest picture.
+constexpr long long kPixelBudget = 4096LL * 4096;
+
+PictureHeader sized(uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0)
+        return {PictureHeader::Kind::Damaged, {}, "its header gives an empty size"};
+    return {PictureHeader::Kind::Sized,
+            {static_cast<int>(std::min(width, kLargestSide + 1)),
+             static_cast<int>(std::min(height, kLargestSide + 1))},
+            {}};
 }
 
-// The signature, then the IHDR chunk, which a valid file always has first.
-std::optional<PictureSize> pngSize(const unsigned char* start) {
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!std::equal(start, start + 8, kSignature) ||
-        std::string_view(reinterpret_cast<const char*>(start + 12), 4) != "IHDR")
-        return std::nullopt;
-    return checked(bigEndian32(start + 16), bigEndian32(start + 20));
+PictureHeader damaged(std::string why) {
+    return {PictureHeader::Kind::Damaged, {}, std::move(why)};
+}
+
+// Walks a PNG's chunks by their lengths alone (no data read, no checksum) to its end chunk,
+// for a file with more after that chunk. Bounded by the number of chunks it looks at.
+bool pngHasEndChunk(SDL_RWops* in, long long fileSize) {
+    constexpr int kMostChunks = 100000;
+    long long at = 8;
+    for (int chunks = 0; chunks < kMostChunks && at + 12 <= fileSize; ++chunks) {
+        unsigned char chunk[8];
+        if (!readAt(in, at, chunk, sizeof chunk))
+            return false;
+        uint32_t length = bigEndian32(chunk);
+        if (length > 0x7fffffffu)
+            return false;
+        if (std::string_view(reinterpret_cast<const char*>(chunk + 4), 4) == "IEND")
+            return at + 12 <= fileSize;
+        at += 12 + static_cast<long long>(length);
+    }
+    return false;
 }
 
 // The markers after the start-of-image marker, up to the first start-of-frame, which holds
 // the size.
-std::optional<PictureSize> jpegSize(SDL_RWops* fd) {
+PictureHeader jpegSize(SDL_RWops* fd) {
+    const PictureHeader noFrame = damaged("no frame header among the JPEG's markers");
     long long at = 2;
     for (int markers = 0; markers < 1000; ++markers) {
         unsigned char marker[2];
         if (!readAt(fd, at, marker, 2) || marker[0] != 0xff)
-            return std::nullopt;
+            return noFrame;
         ++at;
         // Any number of fill bytes may stand before the marker's code.
         while (marker[1] == 0xff)
             if (!readAt(fd, ++at, marker + 1, 1))
-                return std::nullopt;
+                return noFrame;
         unsigned char code = marker[1];
         ++at;
         // Markers without a length: start of image, the temporary marker and the restarts.
@@ -75,19 +102,19 @@ std::optional<PictureSize> jpegSize(SDL_RWops* fd) {
             continue;
         unsigned char segment[7]; // length, then for a frame: precision, height, width
         if (!readAt(fd, at, segment, 2) || bigEndian16(segment) < 2)
-            return std::nullopt;
+            return noFrame;
         bool startOfFrame =
             code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc;
         if (startOfFrame) {
             if (!readAt(fd, at, segment, sizeof segment))
-                return std::nullopt;
-            // A height of 0 is given later in the stream; only a full decode knows it.
-            return checked(static_cast<uint32_t>(bigEndian16(segment + 5)),
-                           static_cast<uint32_t>(bigEndian16(segment + 3)));
+                return noFrame;
+            // A height of 0 is given later in the stream, which the decoder does not support.
+            return sized(static_cast<uint32_t>(bigEndian16(segment + 5)),
+                         static_cast<uint32_t>(bigEndian16(segment + 3)));
         }
         at += bigEndian16(segment);
     }
-    return std::nullopt;
+    return noFrame;
 }
 
 } // namespace
@@ -208,24 +235,72 @@ PictureFile::~PictureFile() {
         SDL_RWclose(in_);
 }
 
-std::optional<PictureSize> PictureFile::size() {
+PictureHeader PictureFile::header() {
     // As much as a PNG header takes; a JPEG's size lies further on.
     unsigned char start[24];
     std::size_t got = in_ ? SDL_RWread(in_, start, 1, sizeof start) : 0;
     if (got >= 2 && start[0] == 0xff && start[1] == 0xd8)
         return jpegSize(in_);
-    if (got != sizeof start)
-        return std::nullopt;
-    // The decoder reads a PNG to its end chunk; one cut short would only fail there, so it is
-    // left to a decode at once, which says why.
+    if (got == sizeof start && start[0] == 'B' && start[1] == 'M') {
+        // A bitmap is decoded at once, but what its header claims is checked before that.
+        unsigned char info[8];
+        if (readAt(in_, 18, info, sizeof info)) {
+            auto little = [](const unsigned char* p) {
+                return static_cast<int32_t>(uint32_t{p[0]} | (uint32_t{p[1]} << 8) |
+                                            (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24));
+            };
+            long long w = std::llabs(little(info)), h = std::llabs(little(info + 4));
+            return {PictureHeader::Kind::Unknown,
+                    {static_cast<int>(std::min<long long>(w, kLargestSide + 1)),
+                     static_cast<int>(std::min<long long>(h, kLargestSide + 1))},
+                    {}};
+        }
+        return {};
+    }
+    if (got < sizeof kPngSignature || !std::equal(start, start + 8, kPngSignature))
+        return {};
+    // Every valid PNG starts with its header chunk; libpng would only find that out after
+    // reading, and checksumming, whatever chunk length the bytes there happen to give.
+    if (got != sizeof start || bigEndian32(start + 8) != 13 ||
+        std::string_view(reinterpret_cast<const char*>(start + 12), 4) != "IHDR")
+        return damaged("no header chunk after the PNG signature");
+    // The decoder reads a PNG to its end chunk; one cut short would only fail there, after
+    // decoding all there is, so it is refused here.
     static constexpr unsigned char kEnd[12] = {0,   0,   0,    0,    'I',  'E',
                                                'N', 'D', 0xae, 0x42, 0x60, 0x82};
     unsigned char end[sizeof kEnd];
-    if (stamp_.size < 8 + 25 + 12 ||
-        !readAt(in_, stamp_.size - static_cast<long long>(sizeof end), end, sizeof end) ||
-        !std::equal(end, end + sizeof end, kEnd))
-        return std::nullopt;
-    return pngSize(start);
+    bool endsInEndChunk =
+        stamp_.size >= 8 + 25 + 12 &&
+        readAt(in_, stamp_.size - static_cast<long long>(sizeof end), end, sizeof end) &&
+        std::equal(end, end + sizeof end, kEnd);
+    if (!endsInEndChunk && !pngHasEndChunk(in_, stamp_.size))
+        return damaged("the PNG is cut short before its end chunk");
+    return sized(bigEndian32(start + 16), bigEndian32(start + 20));
+}
+
+PictureLimits pictureLimits() {
+    PictureLimits limits{kDefaultSide, kPixelBudget};
+    SDL_RendererInfo info{};
+    if (SDL_Renderer* renderer = pictureUploadRenderer();
+        renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0 &&
+        info.max_texture_height > 0)
+        limits.side = std::min(info.max_texture_width, info.max_texture_height);
+    return limits;
+}
+
+bool withinLimits(PictureSize size, const PictureLimits& limits, std::string& why) {
+    char text[160];
+    if (size.width > limits.side || size.height > limits.side) {
+        std::snprintf(text, sizeof text, "it is %dx%d, over the largest side of %d pixels",
+                      size.width, size.height, limits.side);
+    } else if (static_cast<long long>(size.width) * size.height > limits.pixels) {
+        std::snprintf(text, sizeof text, "it is %dx%d, over the budget of %lld pixels", size.width,
+                      size.height, limits.pixels);
+    } else {
+        return true;
+    }
+    why = text;
+    return false;
 }
 
 SDL_Surface* decodePicture(const AssetSource& source, const std::string& path,

@@ -29,6 +29,31 @@ struct PictureSize {
     int width = 0, height = 0;
 };
 
+// What a picture file's header says, read without decoding.
+struct PictureHeader {
+    enum class Kind {
+        Sized,   // a PNG or JPEG whose header gives its size
+        Damaged, // a PNG or JPEG that no decoder could read (see why): never decoded
+        Unknown, // another format, whose size only a decode tells
+    };
+    Kind kind = Kind::Unknown;
+    // The size the header claims (Sized; also Unknown for a bitmap), unchecked against limits.
+    PictureSize size;
+    std::string why;
+};
+
+// The largest picture taken in: each side at most `side` pixels and no more than `pixels` in
+// all. A larger one is refused from its header, before any decode.
+struct PictureLimits {
+    int side = 0;
+    long long pixels = 0;
+};
+// The limits for the renderer pictures go to (its largest texture side), or a default side
+// when there is none or it does not say.
+PictureLimits pictureLimits();
+// Whether a size is within limits; if not, why (naming the size and the limit).
+bool withinLimits(PictureSize size, const PictureLimits& limits, std::string& why);
+
 // A picture file opened once for its stamp and its header.
 class PictureFile {
 public:
@@ -38,9 +63,10 @@ public:
     PictureFile& operator=(const PictureFile&) = delete;
     bool isOpen() const { return in_ != nullptr; }
     FileStamp stamp() const { return stamp_; }
-    // The size a PNG or JPEG header gives, read without decoding; nothing for any other file,
-    // a header that cannot be read or a PNG cut short (one that does not end in its end chunk).
-    std::optional<PictureSize> size();
+    // The size a PNG or JPEG header gives, read without decoding, the reason a PNG or JPEG is
+    // damaged (no header where it belongs, or a PNG cut short before its end chunk), or unknown
+    // for any other file. Reads a bounded number of bytes.
+    PictureHeader header();
 
 private:
     FileStamp stamp_; // filled as in_ opens

@@ -1,6 +1,7 @@
 #include "engine/render.h"
 
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/textures.h"
 #include "picture_decoder.h"
@@ -172,6 +173,11 @@ public:
     bool saveScreenshot(const std::string& path) override {
         if (!renderer_)
             return false;
+        // The picture replaces a regular file only: a link or a device there stays as it is.
+        if (std::string why; !files::mayWriteOutput(path, why)) {
+            HD_LOGW("render", "cannot write screenshot %s: %s", path.c_str(), why.c_str());
+            return false;
+        }
         int w = width_, h = height_;
         if (!surface_)
             SDL_GetRendererOutputSize(renderer_, &w, &h);

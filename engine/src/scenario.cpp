@@ -1,6 +1,7 @@
 #include "engine/scenario.h"
 
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/input.h"
 #include "engine/textures.h"
 #include "engine/trace.h"
@@ -255,8 +256,8 @@ ScriptRecorder::~ScriptRecorder() {
         std::fclose(file_);
 }
 
-bool ScriptRecorder::open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "w");
+bool ScriptRecorder::open(const std::string& path, std::string& why) {
+    file_ = files::openOutput(path, why);
     if (!file_)
         return false;
     std::fputs("# A recorded session. Replay it with: --headless --script FILE\n", file_);

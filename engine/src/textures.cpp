@@ -161,8 +161,8 @@ std::map<std::string, LivePicture>& livePictures() {
 }
 
 // Where picture names were found, for as long as the asset root, the overlay and the search
-// folders stay as they are. Every scene build empties the cache and asks for its pictures again; each
-// lookup would otherwise try the root and the folders before it anew. Only names found are
+// folders stay as they are. Every scene build empties the cache and asks for its pictures again;
+// each lookup would otherwise try the root and the folders before it anew. Only names found are
 // kept, so a picture added later is found too.
 PictureLookups& pictureLookups() {
     PictureLookups& lookups = parts().pictureState.lookups;
@@ -194,8 +194,9 @@ void forgetPicture(const std::string& name) {
     pictureLookups().paths.erase(name);
 }
 
-// The picture in a file; nullptr with the decoder's reason in `whyNot` if it is not one.
-TexturePtr loadPicture(const std::string& path, std::string& whyNot) {
+// The picture in a file; nullptr with the reason in `whyNot` if it is not one, or is one too large
+// to take in (`tooLarge` set).
+TexturePtr loadPicture(const std::string& path, std::string& whyNot, bool& tooLarge) {
     auto& live = livePictures();
     auto& headers = parts().pictureState.headers;
     // A file unchanged since it was last looked at is not opened again.
@@ -219,10 +220,23 @@ TexturePtr loadPicture(const std::string& path, std::string& whyNot) {
             return alive;
     }
     TexturePtr texture;
-    if (auto size = file.size()) {
-        texture = std::make_shared<Texture>(path, size->width, size->height);
+    PictureHeader header = file.header();
+    // Checked before anything is decoded: a header may claim a size no memory holds.
+    if (header.kind != PictureHeader::Kind::Damaged && header.size.width > 0 &&
+        !withinLimits(header.size, pictureLimits(), whyNot)) {
+        tooLarge = true;
+        return nullptr;
+    }
+    if (header.kind == PictureHeader::Kind::Sized) {
+        texture = std::make_shared<Texture>(path, header.size.width, header.size.height);
+        // Only a size within the limits is remembered, so a remembered one needs no check.
         if (stamp.valid())
-            headers[path] = {stamp, *size};
+            headers[path] = {stamp, header.size};
+    } else if (header.kind == PictureHeader::Kind::Damaged) {
+        // Nothing a decoder could read: refused without one, so none of its work (nor libpng's
+        // checksums over whatever lengths the damage gives) holds the frame.
+        whyNot = header.why;
+        return nullptr;
     } else if (SDL_Surface* pixels = decodePicture(files::assetSource(), path, whyNot)) {
         // A format whose size only a full decode tells: decoded here and now.
         texture = std::make_shared<Texture>(pixels, path);
@@ -242,22 +256,25 @@ TexturePtr TextureCache::get(const std::string& name) {
         return it->second;
     TexturePtr texture;
     std::string whyNot;
-    bool remembered = false;
+    bool remembered = false, tooLarge = false;
     auto path = findPicture(name, remembered);
     if (path)
-        texture = loadPicture(*path, whyNot);
-    if (!texture && remembered) {
+        texture = loadPicture(*path, whyNot, tooLarge);
+    if (!texture && remembered && !tooLarge) {
         // It may have gone from where it was found: look again.
         forgetPicture(name);
         whyNot.clear();
         path = findPicture(name, remembered);
         if (path)
-            texture = loadPicture(*path, whyNot);
+            texture = loadPicture(*path, whyNot, tooLarge);
     }
     if (!texture) {
         // A picture that is there but does not decode is told apart from one that is not there.
         if (reportedMissing_.insert(name).second) {
-            if (path)
+            if (tooLarge)
+                HD_LOGW("assets", "picture %s is too large to use: %s", name.c_str(),
+                        whyNot.c_str());
+            else if (path)
                 HD_LOGW("assets", "cannot decode %s: %s", name.c_str(), whyNot.c_str());
             else
                 HD_LOGW("assets", "missing file %s", name.c_str());

@@ -1,5 +1,6 @@
 #include "engine/trace.h"
 
+#include "engine/files.h"
 #include "engine_parts.h"
 
 #include <cerrno>
@@ -20,10 +21,15 @@ void noteFailure() {
 
 } // namespace
 
-bool open(const std::string& path) {
+bool open(const std::string& path, std::string& why) {
     close();
-    state().file = std::fopen(path.c_str(), "w");
+    state().file = files::openOutput(path, why);
     return state().file != nullptr;
+}
+
+bool open(const std::string& path) {
+    std::string why;
+    return open(path, why);
 }
 
 bool close(std::string& why) {

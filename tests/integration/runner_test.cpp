@@ -25,6 +25,7 @@
 #include <vector>
 
 using namespace hd;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -635,6 +636,48 @@ TEST_F(RunnerTest, OutputThatCannotBeWrittenIsAnErrorWithStatusTwo) {
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(lines.back().find(c.message), std::string::npos) << lines.back();
     }
+}
+
+TEST_F(RunnerTest, OutputsNeverReplaceOrWriteThroughALinkOrADevice) {
+    // A link to a file of the user's, and a device node; each output is pointed at both.
+    fs::path precious = assets.path() / "precious.txt";
+    std::ofstream(precious) << "keep me";
+    fs::path link = assets.path() / "link.png";
+    fs::create_symlink(precious, link);
+    enum class Output { Screenshot, Trace, Recording };
+    const std::pair<Output, const char*> outputs[] = {{Output::Screenshot, "screenshot"},
+                                                      {Output::Trace, "trace"},
+                                                      {Output::Recording, "record"}};
+    for (auto [output, name] : outputs) {
+        for (const std::string& target : {link.string(), std::string("/dev/null")}) {
+            SCOPED_TRACE(std::string(name) + " at " + target);
+            std::string script = "wait 0.1\n";
+            if (output == Output::Screenshot)
+                script += "screenshot " + target + "\nwait 0.1\n";
+            RunOptions o = options(script);
+            if (output == Output::Trace)
+                o.trace = target;
+            if (output == Output::Recording)
+                o.record = target;
+            hdtest::LogCapture logs;
+            TestApp app;
+            EXPECT_EQ(runApplication(app, o), 2);
+            bool named = false;
+            for (const std::string& line : logs.texts("runner"))
+                named = named || line.find(target) != std::string::npos;
+            EXPECT_TRUE(named) << "the error names the path";
+            EXPECT_TRUE(fs::is_symlink(link));
+            EXPECT_EQ(fs::read_symlink(link), precious);
+            std::ifstream in(precious);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+            EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        }
+    }
+    // A regular file there is still replaced.
+    fs::path shot = assets.path() / "shot.png";
+    std::ofstream(shot) << "old";
+    EXPECT_EQ(run("wait 0.1\nscreenshot " + shot.string() + "\nwait 0.1\n"), 0);
+    EXPECT_GT(fs::file_size(shot), 3u);
 }
 
 TEST(RunOptionsTest, SizeIsWidthByHeightWithinWhatARendererCanMake) {

@@ -491,6 +491,57 @@ TEST_F(LayoutTest, HostileNumbersAndNestingAreBoundedWithAWarningNamingTheFile) 
     }
 }
 
+// A layout whose one track holds `keys` keyframes, padded with spaces to at least `bytes`.
+std::string layoutOfSize(std::size_t keys, std::size_t bytes) {
+    std::string text =
+        R"({"format": "hd-layout", "root": {"name": "big"}, "timeline": {"tracks": [)"
+        R"({"node": "big", "property": "opacity", "keys": [)";
+    for (std::size_t i = 0; i < keys; ++i)
+        text += (i ? "," : "") + std::string(R"({"frame":)") + std::to_string(i % 1000) +
+                R"(,"value":1})";
+    text += "]}]}}";
+    if (text.size() < bytes)
+        text.append(bytes - text.size(), ' ');
+    return text;
+}
+
+TEST_F(LayoutTest, OversizedFilesAreRefusedBeforeBuildingWithOneWarningNamingTheFile) {
+    struct Case {
+        const char* name;
+        std::size_t keys, bytes;
+        const char* warning; // nullptr: the file is used
+    };
+    const Case cases[] = {
+        {"bytes_at_limit.csb", 10, 2 << 20, nullptr},
+        {"bytes_over.csb", 10, (2 << 20) + 1,
+         "assets: layout file bytes_over.csb is larger than 2097152 bytes; not used"},
+        {"bytes_far_over.csb", 10, 50 << 20,
+         "assets: layout file bytes_far_over.csb is larger than 2097152 bytes; not used"},
+        {"keys_at_limit.csb", 10000, 0, nullptr},
+        {"keys_over.csb", 10001, 0,
+         "assets: layout file keys_over.csb holds 10001 keyframes, more than the 10000 allowed; "
+         "not used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(root_ / c.name, layoutOfSize(c.keys, c.bytes));
+        logs_.clear();
+        auto node = loadLayout(c.name);
+        auto timeline = loadTimeline(c.name);
+        if (!c.warning) {
+            EXPECT_EQ(node->name(), "big");
+            EXPECT_EQ(timeline->tracks().size(), 1u);
+            EXPECT_TRUE(logs_.warnings().empty());
+            continue;
+        }
+        EXPECT_EQ(node->name(), "") << "an empty node stands in";
+        EXPECT_TRUE(timeline->tracks().empty());
+        logs_.clear();
+        loadLayout(c.name);
+        EXPECT_EQ(logs_.warnings(), std::vector<std::string>{c.warning});
+    }
+}
+
 TEST_F(LayoutTest, AFileIsReadAgainOnceRewrittenAndWarnsEveryTimeItIsRead) {
     EXPECT_EQ(loadLayout("fixture.csb")->name(), "root");
     EXPECT_EQ(loadLayout("fixture.csb")->name(), "root");

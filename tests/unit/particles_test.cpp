@@ -616,6 +616,37 @@ TEST_F(ParticleFileTest, MalformedFilesGiveAnEmptySystemAndAWarning) {
     }
 }
 
+TEST_F(ParticleFileTest, AFileLongerThanTheLimitIsNotReadWithOneWarningNamingIt) {
+    const std::string body = "<key>maxParticles</key><integer>9</integer>";
+    const std::string small = plist(body);
+    const struct {
+        const char* name;
+        std::size_t bytes;
+        bool used;
+    } cases[] = {{"at_limit.plist", 256 * 1024, true},
+                 {"over.plist", 256 * 1024 + 1, false},
+                 {"far_over.plist", 50u << 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.lines.clear();
+        // Padded with a comment inside the document, so only the length tells them apart.
+        std::string text = small;
+        text.insert(text.find("<plist"),
+                    "<!--" + std::string(c.bytes - small.size() - 7, 'x') + "-->");
+        ASSERT_EQ(text.size(), c.bytes);
+        auto path = write(c.name, text);
+        auto system = ParticleSystem::createFromFile(path);
+        EXPECT_EQ(system->totalParticles(), c.used ? 9 : 0);
+        if (c.used) {
+            EXPECT_TRUE(log_.lines.empty());
+        } else {
+            ASSERT_EQ(log_.lines.size(), 1u);
+            EXPECT_EQ(log_.lines[0],
+                      "particle file " + path + " is larger than 262144 bytes; not used");
+        }
+    }
+}
+
 TEST_F(ParticleFileTest, TouchSparkleAssetIsAShortAdditiveBurst) {
     std::string path =
         std::string(HD_TEST_SOURCE_DIR) + "/../assets/starsPop/particle_texture.plist";

@@ -173,6 +173,126 @@ TEST_F(PicturesTest, APictureBrokenInsideKeepsItsHeaderSizeAndDrawsNothing) {
     EXPECT_GT(logs.warnings()[0].size(), line.size()) << "no reason given";
 }
 
+// Bytes of a PNG: the signature, a header chunk claiming w x h, `body` and the end chunk.
+std::string pngClaiming(uint32_t w, uint32_t h, const std::string& body = std::string(64, 'x')) {
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    std::string bytes("\x89PNG\r\n\x1a\n", 8);
+    bytes += be32(13) + "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5) + be32(0);
+    bytes += body;
+    bytes += std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    return bytes;
+}
+
+TEST_F(PicturesTest, PicturesBeyondTheSizeLimitsAreRefusedFromTheirHeaderAndTheScenePlaysOn) {
+    auto bmpClaiming = [](int32_t w, int32_t h) {
+        std::string bytes = "BM" + std::string(16, '\0');
+        for (int32_t v : {w, h})
+            for (int i = 0; i < 4; ++i)
+                bytes += char((static_cast<uint32_t>(v) >> (8 * i)) & 0xff);
+        return bytes + std::string(64, '\0');
+    };
+    // A JPEG start, then a frame header claiming 65535 x 65535.
+    const std::string jpegHuge =
+        std::string("\xff\xd8\xff\xc0\x00\x11\x08\xff\xff\xff\xff\x03", 12) + std::string(64, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason; // nullptr: taken in
+    };
+    const Case cases[] = {
+        {"budget.png", pngClaiming(4096, 4096), nullptr},
+        {"over_budget.png", pngClaiming(4097, 4096),
+         "it is 4097x4096, over the budget of 16777216 pixels"},
+        {"valid_huge.png", pngClaiming(16384, 16384), "it is 16384x16384, over the "},
+        {"wide.png", pngClaiming(20000, 100), "it is 20000x100, over the largest side of "},
+        {"absurd.png", pngClaiming(100000, 100000), "it is 100000x100000, over the "},
+        {"beyond_libpng.png", pngClaiming(0x7fffffff, 1), "it is 1000001x1, over the "},
+        {"huge.jpg", jpegHuge, "it is 65535x65535, over the "},
+        {"huge.bmp", bmpClaiming(100000, -100000), "it is 100000x100000, over the "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(assets.path() / c.name, std::ios::binary) << c.bytes;
+        hdtest::LogCapture logs;
+        Sprite* sprite = layer->add(Sprite::create(c.name, {480, 320}));
+        if (!c.reason) {
+            EXPECT_EQ(sprite->contentSize(), (Size{4096, 4096}));
+            EXPECT_FALSE(sprite->texture()->decoded()) << "nothing decoded to know its size";
+            EXPECT_TRUE(logs.warnings().empty());
+        } else {
+            EXPECT_EQ(sprite->texture(), nullptr);
+            EXPECT_EQ(sprite->contentSize(), (Size{0, 0}));
+            frames(2);
+            auto lines = logs.warnings();
+            ASSERT_EQ(lines.size(), 1u);
+            std::string line = std::string("assets: picture ") + c.name + " is too large to use: ";
+            EXPECT_EQ(lines[0].rfind(line + c.reason, 0), 0u) << lines[0];
+        }
+        sprite->removeFromParent();
+    }
+    frames(2);
+}
+
+TEST_F(PicturesTest, DamagedPicturesAreRefusedFromTheirHeaderWithoutADecode) {
+    std::string whole;
+    {
+        fs::path path = write("whole.png", 40, 20, 0xff10c020);
+        std::ifstream in(path, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    std::string noise;
+    for (int i = 0; i < 200000; ++i)
+        noise += char((i * 7919 + 13) & 0xff);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // Letters after the signature read as a huge chunk of a valid name, which libpng would
+        // read and checksum to the end of the file before it gave up.
+        {"letters.png", signature + std::string(400000, 'a'),
+         "no header chunk after the PNG signature"},
+        {"noise.png", signature + noise, "no header chunk after the PNG signature"},
+        {"signature_only.png", signature, "no header chunk after the PNG signature"},
+        {"cut.png", whole.substr(0, whole.size() - 20),
+         "the PNG is cut short before its end chunk"},
+        {"bogus_length.png", pngClaiming(8, 8, "\x7f\xff\xff\xf0IDAT" + std::string(100, 'z')),
+         nullptr},
+        {"garbage.jpg", "\xff\xd8" + std::string(300000, 'j'),
+         "no frame header among the JPEG's markers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(assets.path() / c.name, std::ios::binary) << c.bytes;
+        hdtest::LogCapture logs;
+        Sprite* sprite = layer->add(Sprite::create(c.name, {480, 320}));
+        frames(1);
+        if (!c.reason) {
+            // A chunk length running past the end, yet a file that ends in its end chunk: the
+            // size comes from the header and only a decode (off this frame) finds out.
+            EXPECT_EQ(sprite->contentSize(), (Size{8, 8}));
+            EXPECT_TRUE(logs.warnings().empty());
+        } else {
+            EXPECT_EQ(sprite->texture(), nullptr);
+            std::string line = std::string("assets: cannot decode ") + c.name + ": " + c.reason;
+            EXPECT_EQ(logs.warnings(), std::vector<std::string>{line});
+        }
+        sprite->removeFromParent();
+    }
+    // Bytes after the end chunk are no damage: such a picture is taken in and drawn.
+    std::ofstream(assets.path() / "trailing.png", std::ios::binary) << whole + "trailing bytes";
+    hdtest::LogCapture logs;
+    Sprite* sprite = layer->add(Sprite::create("trailing.png", {480, 320}));
+    EXPECT_EQ(sprite->contentSize(), (Size{40, 20}));
+    EXPECT_FALSE(sprite->texture()->decoded());
+    EXPECT_EQ(colourAt({480, 320}), 0x10c020u);
+    EXPECT_TRUE(logs.warnings().empty());
+}
+
 TEST_F(PicturesTest, APictureStillShownIsTakenUpAgainUntilItsFileChanges) {
     write("same.png", 20, 10, 0xffff0000);
     Sprite* old = layer->add(Sprite::create("same.png", {100, 100}));

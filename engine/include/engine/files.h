@@ -4,6 +4,7 @@
 // engine's asset source.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ SDL_RWops* open(const std::string& path);
 std::optional<std::string> readText(const std::string& name);
 // Reads a whole resolved path into a string; nothing if it cannot be read.
 std::optional<std::string> readPath(const std::string& path);
+// The same for a file of at most `maxBytes`: a longer one is read no further than that and gives
+// nothing, with `tooLong` set.
+std::optional<std::string> readPath(const std::string& path, std::size_t maxBytes, bool& tooLong);
 
 // Sets the writable folder (a trailing separator is added when missing).
 void setWritablePath(const std::string& folder);
@@ -54,5 +58,13 @@ void setWritablePath(const std::string& folder);
 // follows the XDG rules it defaults to $XDG_DATA_HOME/<application>/ (or
 // ~/.local/share/<application>/), elsewhere to SDL's preference folder for the game.
 std::string writablePath();
+
+// Whether an output file (a screenshot, a trace, a recording) may be written at path: it is
+// missing or a regular file. A symbolic link, a device, a folder or a pipe there is never
+// replaced or written through; false with the reason in `why`.
+bool mayWriteOutput(const std::string& path, std::string& why);
+// Opens an output file for writing from its start, like fopen(path, "w"), but only a regular
+// file (never through a symbolic link); nullptr with the reason in `why` otherwise.
+std::FILE* openOutput(const std::string& path, std::string& why);
 
 } // namespace hd::files

@@ -91,8 +91,9 @@ public:
     ScriptRecorder(const ScriptRecorder&) = delete;
     ScriptRecorder& operator=(const ScriptRecorder&) = delete;
 
-    // Starts a recording; false if the file cannot be written.
-    bool open(const std::string& path);
+    // Starts a recording; false, with the reason in `why`, if the file cannot be written or is
+    // no regular file.
+    bool open(const std::string& path, std::string& why);
     // An input event handled in `frame` (keys the game does not know are not recorded).
     void input(const InputEvent& event, long frame);
     // A lifecycle event before `frame` runs.

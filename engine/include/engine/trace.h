@@ -7,7 +7,10 @@
 
 namespace hd::trace {
 
-// Starts writing lines to a file (truncated); returns false if it cannot be opened.
+// Starts writing lines to a file (truncated); returns false, with the reason in `why`, if it
+// cannot be opened or is no regular file.
+bool open(const std::string& path, std::string& why);
+// The same without the reason.
 bool open(const std::string& path);
 // Flushes and closes the file. False, with the reason in `why`, if any line since open could
 // not be written (a full disk); the lines after the first failure may be missing.

@@ -3,6 +3,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "engine/tasks.h"
 
 #include <algorithm>
 
@@ -15,6 +16,9 @@ namespace {
 constexpr const char* kTag = "promotion";
 constexpr const char* kRequestTag = "Get Response";
 constexpr int kMoreAppsPictures = 11;
+// More-apps entries written in one frame: each costs two store writes and two log lines (some
+// 30 us in all), so a slice stays near 8 ms however long the feed.
+constexpr std::size_t kEntriesPerFrame = 256;
 
 std::string& feedAddressSetting() {
     static std::string address = HD_FEED_URL;
@@ -143,12 +147,31 @@ void Promotion::onHttpRequestCompletedMoreApps(hd::HttpClient*, const hd::HttpRe
     HD_LOGD(kTag, "p 22");
     // A feed with fewer links than names is handled up to the shorter list.
     std::size_t apps = std::min(moreAppNames.size(), moreAppLinks.size());
-    for (std::size_t i = 0; i < apps; ++i) {
+    applyMoreApps(++moreAppsFeed_, 0, apps);
+}
+
+void Promotion::applyMoreApps(std::uint64_t feed, std::size_t from, std::size_t count) {
+    // The lists now belong to a newer feed, which writes its own entries.
+    if (feed != moreAppsFeed_)
+        return;
+    auto& store = hd::defaultStore();
+    std::size_t end = std::min(count, from + kEntriesPerFrame);
+    for (std::size_t i = from; i < end; ++i) {
         HD_LOGD(kTag, "p 22 %d", static_cast<int>(i));
         store.setString("moregameName" + std::to_string(i), moreAppNames[i]);
         store.setString("moregamelinkget" + std::to_string(i), moreAppLinks[i]);
         HD_LOGD(kTag, "p 222 %d", static_cast<int>(i));
     }
+    if (end < count) {
+        // The object lives to the end of the process, so the next frame finds it.
+        hd::mainTaskQueue().post([this, feed, end, count] { applyMoreApps(feed, end, count); });
+        return;
+    }
+    finishMoreApps();
+}
+
+void Promotion::finishMoreApps() {
+    auto& store = hd::defaultStore();
     HD_LOGD(kTag, "p 23");
     std::vector<std::string> urls;
     std::vector<std::string> names;

@@ -5,6 +5,8 @@
 
 #include "engine/net.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,7 +29,8 @@ public:
     void callForLinks();
     // Starts the more-apps request unless its pictures are already in place.
     void callforMoreApps();
-    // Response handlers, delivered on the main thread.
+    // Response handlers, delivered on the main thread. A more-apps feed's entries are written a
+    // slice a frame, so a long feed holds no frame for long; its pictures start after the last.
     void onHttpRequestCompletedBigBanner(hd::HttpClient* client, const hd::HttpResponse& response);
     void onHttpRequestCompletedMoreApps(hd::HttpClient* client, const hd::HttpResponse& response);
     // The contents of every element named `tag` in `text`, in order (names match by prefix).
@@ -66,6 +69,10 @@ private:
     // Sends a GET for the feed with a handler, then sets the shared client's connection timeout.
     void sendFeedRequest(ResponseHandler handler);
     void installHandlers();
+    // Writes the more-apps entries from `from` on, up to a slice of them; the rest follow in the
+    // next frames, and the pictures after the last. A newer feed stops an older one's slices.
+    void applyMoreApps(std::uint64_t feed, std::size_t from, std::size_t count);
+    void finishMoreApps();
     void onTaskSuccess(const hd::DownloadTask& task);
     void onTaskError(const hd::DownloadTask& task);
 
@@ -74,6 +81,8 @@ private:
     std::map<std::string, PendingTask> pending_;
     // The missing feed address is reported once, not for every request that fails for it.
     bool saidNoAddress_ = false;
+    // Counts more-apps feeds, so the slices of one replaced by a newer feed stop.
+    std::uint64_t moreAppsFeed_ = 0;
     BatchState bigBanner_;
     BatchState moreApps_;
 };

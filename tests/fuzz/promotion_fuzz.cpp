@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/net.h"
 #include "engine/store.h"
+#include "engine/tasks.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -52,5 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         promotion->onHttpRequestCompletedMoreApps(nullptr, response);
     else
         promotion->onHttpRequestCompletedBigBanner(nullptr, response);
+    // A long feed's entries follow in later frames; each input runs them all before the next.
+    while (hd::mainTaskQueue().pending() > 0)
+        hd::mainTaskQueue().drain();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "engine/net.h"
 #include "engine/store.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace hd;
@@ -179,6 +180,74 @@ TEST_F(PromotionTest, MoreAppsWritesOneKeyPerNameAndLeavesHigherIndexesAlone) {
         nullptr, ok("<name>X</name><name>Y</name><link>lx</link><image>i</image>"));
     EXPECT_EQ(store().getString("moregameName0"), "X");
     EXPECT_EQ(store().getString("moregameName1"), "B");
+}
+
+// A more-apps feed of `apps` names and links (and eleven images) near the size the client takes.
+std::string longFeed(int apps, const std::string& tagPrefix) {
+    std::string body;
+    for (int i = 0; i < apps; ++i)
+        body += "<name>" + tagPrefix + " App " + std::to_string(i) +
+                " of the publisher</name><link>" +
+                "https://play.example/store/apps/details?id=org.example." + tagPrefix +
+                std::to_string(i) + "</link>";
+    for (int i = 0; i < 11; ++i)
+        body += "<image>http://127.0.0.1:1/" + std::to_string(i) + "</image>";
+    return body;
+}
+
+TEST_F(PromotionTest, ALongFeedIsWrittenASliceAFrameWithTheSameKeysAndLinesInTheEnd) {
+    constexpr int kApps = 7900;
+    Promotion promotion;
+    promotion.downloader.reset(); // the keys and lines, not the pictures
+    std::string body = longFeed(kApps, "a");
+    ASSERT_LT(body.size(), 1u << 20);
+    // What the whole feed must leave behind: the lines of every entry in order, then the end.
+    std::vector<std::string> expected = {"p 1", "p 2", "p 21", "p 22"};
+    for (int i = 0; i < kApps; ++i) {
+        expected.push_back("p 22 " + std::to_string(i));
+        expected.push_back("p 222 " + std::to_string(i));
+    }
+    expected.insert(expected.end(), {"p 23", "Set True False 1"});
+
+    store().setBool("downloadmoreapps", true);
+    promotion.onHttpRequestCompletedMoreApps(nullptr, ok(body));
+    // Each frame takes a slice: a few hundred entries, never the whole feed at once.
+    std::vector<std::size_t> slices;
+    std::size_t seen = logs().size();
+    slices.push_back(seen);
+    for (int frame = 0; frame < 1000 && mainTaskQueue().pending() > 0; ++frame) {
+        EXPECT_TRUE(store().getBool("downloadmoreapps")) << "the flag waits for the last entry";
+        mainTaskQueue().drain();
+        slices.push_back(logs().size() - seen);
+        seen = logs().size();
+    }
+    EXPECT_GT(slices.size(), 10u);
+    for (std::size_t lines : slices)
+        EXPECT_LE(lines, 2u * 500 + 6) << "at most 500 entries a frame";
+    EXPECT_EQ(logs(), expected);
+    for (int i : {0, 1, 255, 256, 4000, kApps - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(store().getString("moregameName" + std::to_string(i)),
+                  "a App " + std::to_string(i) + " of the publisher");
+        EXPECT_EQ(store().getString("moregamelinkget" + std::to_string(i)),
+                  "https://play.example/store/apps/details?id=org.example.a" + std::to_string(i));
+    }
+    EXPECT_FALSE(store().contains("moregameName" + std::to_string(kApps)));
+    EXPECT_FALSE(store().getBool("downloadmoreapps"));
+
+    // A newer feed arriving while an older one is written takes over: the older one's slices
+    // stop, and the newer one's entries are the ones left.
+    capture.clear();
+    promotion.onHttpRequestCompletedMoreApps(nullptr, ok(longFeed(3000, "b")));
+    promotion.onHttpRequestCompletedMoreApps(nullptr, ok(longFeed(2000, "c")));
+    while (mainTaskQueue().pending() > 0)
+        mainTaskQueue().drain();
+    EXPECT_EQ(store().getString("moregameName1999"), "c App 1999 of the publisher");
+    EXPECT_EQ(store().getString("moregameName2500"), "a App 2500 of the publisher")
+        << "the replaced feed stopped at its first slice";
+    auto lines = logs();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "p 23"), 1);
+    EXPECT_EQ(lines.back(), "Set True False 1");
 }
 
 TEST_F(PromotionTest, EachTaskReportsToItsOwnBatch) {

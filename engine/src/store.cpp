@@ -10,14 +10,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace hd {
 
@@ -29,8 +35,8 @@ constexpr std::chrono::milliseconds kFirstRetry{50};
 constexpr std::chrono::milliseconds kLongestRetry{1000};
 // Even when someone waits for the disk, failed attempts are this far apart.
 constexpr std::chrono::milliseconds kHurriedRetry{10};
-// How long closing waits for the disk before it gives the last writes up.
-constexpr double kCloseWaitSeconds = 2;
+constexpr const char* kJournalHeader = "hd-store-journal 1\n";
+constexpr const char* kJournalEnd = "end\n";
 
 using Value = KeyValueStore::Value;
 
@@ -309,17 +315,28 @@ void KeyValueStore::closeFile() {
 
 void KeyValueStore::close() {
     if (writer_) {
-        bool written = writer_->flush(lastWrite_, kCloseWaitSeconds);
+        bool written = writer_->flush(lastWrite_, closeWaitMs_ / 1000.0);
         reportWriter();
         writer_->adopt(reader_, select_);
         reader_ = nullptr;
         select_ = nullptr;
         writer_->stop();
-        if (!written && writer_->committed() < lastWrite_)
-            HD_LOGE(kTag, "%llu writes could not reach the store %s before it closed",
-                    static_cast<unsigned long long>(lastWrite_ - writer_->committed()),
-                    path_.c_str());
+        std::uint64_t committed = writer_->committed();
+        if (!written && committed < lastWrite_) {
+            auto left = static_cast<unsigned long long>(lastWrite_ - committed);
+            if (writeJournal(committed))
+                HD_LOGW(kTag,
+                        "%llu writes could not reach the store %s before it closed; they are "
+                        "kept in %s for the next launch",
+                        left, path_.c_str(), journalPath().c_str());
+            else
+                HD_LOGE(kTag, "%llu writes could not reach the store %s before it closed", left,
+                        path_.c_str());
+        } else {
+            dropJournalIfCommitted();
+        }
     }
+    journalThrough_ = 0;
     closeFile();
     known_.clear();
     lastWrite_ = 0;
@@ -332,6 +349,14 @@ bool KeyValueStore::open(const std::string& path, const StoreOptions& options) {
     close();
     path_ = path;
     open_ = true;
+    closeWaitMs_ = options.closeWaitMs;
+    bool persistent = openPersistent(path, options);
+    // Before anything reads: the last run's writes that never reached the file come first.
+    replayJournal();
+    return persistent;
+}
+
+bool KeyValueStore::openPersistent(const std::string& path, const StoreOptions& options) {
     std::string why;
     int code = openFile(path, options, why);
     if (code == SQLITE_OK)
@@ -352,6 +377,132 @@ bool KeyValueStore::open(const std::string& path, const StoreOptions& options) {
     HD_LOGE(kTag, "cannot start a fresh store at %s (%s); keeping values in memory", path.c_str(),
             why.c_str());
     return false;
+}
+
+namespace {
+
+// A journal's records, one per key, in the order of their writes: "t <key bytes> <value
+// bytes>", "i <key bytes> <integer>" or "r <key bytes>" (removed) on a line, then the key and
+// the text on the next.
+void appendRecord(std::string& out, const std::string& key, const std::optional<Value>& value) {
+    if (!value)
+        out += "r " + std::to_string(key.size()) + "\n" + key + "\n";
+    else if (value->isText)
+        out += "t " + std::to_string(key.size()) + " " + std::to_string(value->text.size()) + "\n" +
+               key + value->text + "\n";
+    else
+        out += "i " + std::to_string(key.size()) + " " + std::to_string(value->integer) + "\n" +
+               key + "\n";
+}
+
+// The records of a journal's text, in order; nothing if it is not a whole journal.
+std::optional<std::vector<std::pair<std::string, std::optional<Value>>>>
+parseJournal(const std::string& text) {
+    std::vector<std::pair<std::string, std::optional<Value>>> records;
+    std::size_t at = std::strlen(kJournalHeader);
+    if (text.compare(0, at, kJournalHeader) != 0)
+        return std::nullopt;
+    auto number = [&](long long& out) {
+        auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), out);
+        if (error != std::errc())
+            return false;
+        at = static_cast<std::size_t>(end - text.data());
+        return true;
+    };
+    auto expect = [&](char c) { return at < text.size() && text[at++] == c; };
+    while (at < text.size()) {
+        if (text.compare(at, std::string::npos, kJournalEnd) == 0)
+            return records;
+        char kind = text[at++];
+        long long keyBytes = 0, second = 0;
+        if (!expect(' ') || !number(keyBytes) || keyBytes < 0)
+            return std::nullopt;
+        if ((kind == 't' || kind == 'i') && (!expect(' ') || !number(second)))
+            return std::nullopt;
+        long long textBytes = kind == 't' ? second : 0;
+        if (!expect('\n') || textBytes < 0 ||
+            static_cast<unsigned long long>(keyBytes) + textBytes + 1 > text.size() - at)
+            return std::nullopt;
+        std::string key = text.substr(at, keyBytes);
+        at += keyBytes;
+        std::optional<Value> value;
+        if (kind == 't')
+            value = Value{true, 0, text.substr(at, textBytes)};
+        else if (kind == 'i')
+            value = Value{false, second, {}};
+        else if (kind != 'r')
+            return std::nullopt;
+        at += textBytes;
+        if (!expect('\n'))
+            return std::nullopt;
+        records.emplace_back(std::move(key), std::move(value));
+    }
+    return std::nullopt; // cut short before its end line
+}
+
+} // namespace
+
+bool KeyValueStore::writeJournal(std::uint64_t committed) {
+    std::vector<std::pair<std::uint64_t, const std::string*>> left;
+    for (const auto& [key, known] : known_)
+        if (known.write > committed)
+            left.emplace_back(known.write, &key);
+    std::sort(left.begin(), left.end());
+    std::string text = kJournalHeader;
+    for (const auto& [number, key] : left)
+        appendRecord(text, *key, known_[*key].value);
+    text += kJournalEnd;
+    // Written whole beside the journal and renamed over it, so a journal is always one run's
+    // complete set; the last journal's writes still left are among these.
+    std::string part = journalPath() + ".part";
+    std::FILE* out = std::fopen(part.c_str(), "wb");
+    bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
+              std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
+    if (out && std::fclose(out) != 0)
+        ok = false;
+    ok = ok && std::rename(part.c_str(), journalPath().c_str()) == 0;
+    if (!ok) {
+        HD_LOGE(kTag, "cannot keep the writes left in %s: %s", journalPath().c_str(),
+                std::strerror(errno));
+        std::remove(part.c_str());
+    }
+    return ok;
+}
+
+void KeyValueStore::replayJournal() {
+    std::error_code ec;
+    if (!std::filesystem::exists(journalPath(), ec))
+        return;
+    std::FILE* in = std::fopen(journalPath().c_str(), "rb");
+    std::string text;
+    if (in) {
+        char buffer[65536];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            text.append(buffer, got);
+        std::fclose(in);
+    }
+    auto records = in ? parseJournal(text) : std::nullopt;
+    if (!records) {
+        std::string aside = journalPath() + ".unreadable";
+        std::filesystem::rename(journalPath(), aside, ec);
+        HD_LOGW(kTag, "the store's journal %s cannot be read; kept it as %s", journalPath().c_str(),
+                aside.c_str());
+        return;
+    }
+    for (auto& [key, value] : *records)
+        write(key, std::move(value));
+    HD_LOGI(kTag, "%zu writes kept from the last run are written to the store %s", records->size(),
+            path_.c_str());
+    // In memory the journal stays for a run that can write the file.
+    journalThrough_ = writer_ ? std::max<std::uint64_t>(lastWrite_, 1) : 0;
+    dropJournalIfCommitted();
+}
+
+void KeyValueStore::dropJournalIfCommitted() {
+    if (journalThrough_ == 0 || !writer_ || writer_->committed() < journalThrough_)
+        return;
+    std::remove(journalPath().c_str());
+    journalThrough_ = 0;
 }
 
 int KeyValueStore::openFile(const std::string& path, const StoreOptions& options,
@@ -494,6 +645,7 @@ bool KeyValueStore::write(const std::string& key, std::optional<Value> value) {
         known.write = ++lastWrite_;
         writer_->enqueue({key, std::move(value), lastWrite_});
         reportWriter();
+        dropJournalIfCommitted();
     }
     return true;
 }
@@ -517,6 +669,7 @@ bool KeyValueStore::flush(double seconds) {
         return true;
     bool written = writer_->flush(lastWrite_, seconds);
     reportWriter();
+    dropJournalIfCommitted();
     return written;
 }
 

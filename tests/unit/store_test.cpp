@@ -252,7 +252,9 @@ private:
         w.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
             return inner(f)->pMethods->xWrite(inner(f), b, n, o);
         };
-        w.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return inner(f)->pMethods->xTruncate(inner(f), n); };
+        w.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
+            return inner(f)->pMethods->xTruncate(inner(f), n);
+        };
         w.xSync = [](sqlite3_file* f, int flags) {
             {
                 std::lock_guard lock(mutex_);
@@ -260,7 +262,9 @@ private:
             }
             return inner(f)->pMethods->xSync(inner(f), flags);
         };
-        w.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return inner(f)->pMethods->xFileSize(inner(f), n); };
+        w.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+            return inner(f)->pMethods->xFileSize(inner(f), n);
+        };
         w.xLock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); };
         w.xUnlock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); };
         w.xCheckReservedLock = [](sqlite3_file* f, int* r) {
@@ -280,7 +284,9 @@ private:
             return inner(f)->pMethods->xShmLock(inner(f), o, n, fl);
         };
         w.xShmBarrier = [](sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); };
-        w.xShmUnmap = [](sqlite3_file* f, int d) { return inner(f)->pMethods->xShmUnmap(inner(f), d); };
+        w.xShmUnmap = [](sqlite3_file* f, int d) {
+            return inner(f)->pMethods->xShmUnmap(inner(f), d);
+        };
         w.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
             return inner(f)->pMethods->xFetch(inner(f), o, n, p);
         };
@@ -626,6 +632,125 @@ TEST_F(StoreTest, AStoreLockedByTheHostDelaysOnlyTheWriting) {
     EXPECT_EQ(reader.getInt("step0", -1), 0);
     EXPECT_EQ(reader.getInt("step17", -1), 17);
     EXPECT_EQ(reader.getString("moregameName19999"), "A19999");
+}
+
+TEST_F(StoreTest, WritesLeftAtCloseUnderAHeldLockAreKeptAndWrittenAtTheNextLaunch) {
+    // Another process holds the lock past the close wait, also through the next launch.
+    auto holdLock = [&] {
+        sqlite3* host = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &host), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(host, "BEGIN IMMEDIATE; INSERT OR REPLACE INTO kv VALUES ('h', 1);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        return host;
+    };
+    auto release = [](sqlite3* host) {
+        sqlite3_exec(host, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(host);
+    };
+    const StoreOptions quickClose{.closeWaitMs = 200};
+    const std::string journal = path + ".journal";
+    const std::string awkward("line\nbreak \0 and\n9 more", 23);
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path, quickClose));
+        store.setString("gone", "soon");
+        store.setBool("soundState", true);
+        ASSERT_TRUE(store.flush(5));
+        sqlite3* host = holdLock();
+        store.setBool("soundState", false);
+        store.setInt("useCase", -7);
+        store.setString("moregameName0", awkward);
+        store.setString("t 3 4\n", "key that looks like a record");
+        store.remove("gone");
+        for (int i = 0; i < 13; ++i)
+            store.setString(numbered("moregamelinkget", i), numbered("l", i));
+        store.close();
+        release(host);
+    }
+    auto said = [&](const std::string& text) {
+        return std::any_of(logLines.begin(), logLines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(said("18 writes could not reach the store " + path +
+                     " before it closed; they are kept in " + journal));
+    ASSERT_TRUE(fs::exists(journal));
+    // The file holds none of them yet.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = 'useCase'", -1, &stmt, nullptr);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+
+    // The next launch finds the lock held again: its reads see the kept writes at once, and its
+    // close keeps them once more, along with its own.
+    {
+        sqlite3* host = holdLock();
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path, quickClose));
+        EXPECT_FALSE(store.getBool("soundState", true));
+        EXPECT_EQ(store.getInt("useCase"), -7);
+        EXPECT_EQ(store.getString("moregameName0"), awkward);
+        EXPECT_FALSE(store.contains("gone"));
+        store.setInt("launches", 2);
+        store.close();
+        release(host);
+        EXPECT_TRUE(fs::exists(journal));
+    }
+
+    // A launch that can write puts them all in the file and drops the journal.
+    logLines.clear();
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path, quickClose));
+        EXPECT_EQ(store.getInt("useCase"), -7);
+        ASSERT_TRUE(store.flush(5));
+        EXPECT_FALSE(fs::exists(journal));
+    }
+    EXPECT_TRUE(said("19 writes kept from the last run are written to the store " + path));
+    KeyValueStore reader;
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_FALSE(reader.getBool("soundState", true));
+    EXPECT_EQ(reader.getInt("useCase"), -7);
+    EXPECT_EQ(reader.getInt("launches"), 2);
+    EXPECT_EQ(reader.getString("moregameName0"), awkward);
+    EXPECT_EQ(reader.getString("t 3 4\n"), "key that looks like a record");
+    EXPECT_EQ(reader.getString("moregamelinkget12"), "l12");
+    EXPECT_FALSE(reader.contains("gone"));
+    EXPECT_EQ(reader.getInt("h"), 1) << "the other process's own writes stand";
+}
+
+TEST_F(StoreTest, AJournalThatCannotBeReadIsKeptAsideAndChangesNothing) {
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path));
+        store.setInt("useCase", 1);
+    }
+    const std::string whole = "hd-store-journal 1\ni 7 5\nuseCase\nend\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut short", whole.substr(0, whole.size() - 4)},
+        {"a length past the end", "hd-store-journal 1\nt 7 900\nuseCase\nend\n"},
+        {"a negative length", "hd-store-journal 1\nt -3 1\nuseCase\nend\n"},
+        {"an unknown record", "hd-store-journal 1\nx 7\nuseCase\nend\n"},
+        {"another file", "SQLite format 3"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        std::ofstream(path + ".journal", std::ios::binary) << text;
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path));
+        EXPECT_EQ(store.getInt("useCase"), 1);
+        EXPECT_FALSE(fs::exists(path + ".journal"));
+        EXPECT_TRUE(fs::exists(path + ".journal.unreadable"));
+    }
+    std::ofstream(path + ".journal", std::ios::binary) << whole;
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_EQ(store.getInt("useCase"), 5) << "a whole journal is replayed";
 }
 
 TEST_F(StoreTest, WritesReachTheFileInOrderWithoutBeingAsked) {

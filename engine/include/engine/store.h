@@ -32,6 +32,9 @@ struct StoreOptions {
     // How long the writer waits for a lock held by another process (the host) before it
     // gives the attempt up and tries again later. Opening waits as long once.
     int busyTimeoutMs = 250;
+    // How long closing waits for the disk; what is still not committed then is kept in the
+    // journal beside the file and written at the next open.
+    int closeWaitMs = 2000;
 };
 
 class KeyValueStore {
@@ -47,7 +50,10 @@ public:
     // is and the store lives in memory for this run. Returns false when in memory.
     bool open(const std::string& path, const StoreOptions& options = {});
     // Writes what is pending (waiting at most a couple of seconds for the disk) and closes
-    // the database; reads then give the defaults and writes fail.
+    // the database; reads then give the defaults and writes fail. Writes the disk did not take
+    // in that time (another process holding the lock) are kept in the journal, path +
+    // ".journal", which the next open replays before anything is read; it is removed once they
+    // are committed.
     void close();
     // Whether a database (file or in-memory fallback) is open.
     bool isOpen() const { return open_; }
@@ -89,6 +95,8 @@ public:
     class Writer;
 
 private:
+    // Opens the file, or moves a damaged one aside and starts afresh; false when in memory.
+    bool openPersistent(const std::string& path, const StoreOptions& options);
     // SQLITE_OK, or the SQLite error that stopped it with the reason in why.
     int openFile(const std::string& path, const StoreOptions& options, std::string& why);
     void closeFile();
@@ -97,6 +105,13 @@ private:
     bool write(const std::string& key, std::optional<Value> value);
     // Logs, on the main thread, when writes start failing and when they go through again.
     void reportWriter();
+    // Keeps the writes after `committed` in the journal; false (and a log line) if it cannot.
+    bool writeJournal(std::uint64_t committed);
+    // Queues the journal's writes, as if made now; a journal that cannot be read is kept aside.
+    void replayJournal();
+    // Removes the journal once every write it held is committed.
+    void dropJournalIfCommitted();
+    std::string journalPath() const { return path_ + ".journal"; }
 
     bool open_ = false;
     std::string path_;
@@ -114,6 +129,9 @@ private:
     };
     mutable std::unordered_map<std::string, Known> known_;
     std::uint64_t lastWrite_ = 0;
+    // The number of the last write replayed from the journal; 0 once it is gone.
+    std::uint64_t journalThrough_ = 0;
+    int closeWaitMs_ = 2000;
     bool reportedFailing_ = false;
     mutable bool readFailing_ = false;
 };

@@ -421,8 +421,9 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     if (director.view())
         director.view()->setFrameSize(platform->frameSize());
 
-    // `idle` waits for the network: requests and downloads whose handlers have not run yet.
-    setBusyProbe([] { return transfersInFlight() > 0; });
+    // `idle` waits for the network: requests and downloads whose handlers have not run yet, and
+    // the work their handlers left for the next frames (a long feed's later entries).
+    setBusyProbe([] { return transfersInFlight() > 0 || mainTaskQueue().pending() > 0; });
     Runner runner(app, *platform, options);
     runner.recorder = std::move(recorder);
     if (commands || options.scriptSource)

@@ -6,6 +6,7 @@
 #include "engine/tasks.h"
 
 #include <algorithm>
+#include <chrono>
 
 #ifndef HD_FEED_URL
 #define HD_FEED_URL ""
@@ -17,8 +18,12 @@ constexpr const char* kTag = "promotion";
 constexpr const char* kRequestTag = "Get Response";
 constexpr int kMoreAppsPictures = 11;
 // More-apps entries written in one frame: each costs two store writes and two log lines (some
-// 30 us in all), so a slice stays near 8 ms however long the feed.
-constexpr std::size_t kEntriesPerFrame = 256;
+// 30 us in all, ten times that under the sanitizers). A slice takes at least the first few (so a
+// feed of the usual size is written in its own frame), then stops once it has taken a few
+// milliseconds or the most entries a frame takes.
+constexpr std::size_t kFewestEntriesPerFrame = 32;
+constexpr std::size_t kMostEntriesPerFrame = 256;
+constexpr std::chrono::microseconds kSliceBudget{4000};
 
 std::string& feedAddressSetting() {
     static std::string address = HD_FEED_URL;
@@ -155,12 +160,16 @@ void Promotion::applyMoreApps(std::uint64_t feed, std::size_t from, std::size_t 
     if (feed != moreAppsFeed_)
         return;
     auto& store = hd::defaultStore();
-    std::size_t end = std::min(count, from + kEntriesPerFrame);
-    for (std::size_t i = from; i < end; ++i) {
-        HD_LOGD(kTag, "p 22 %d", static_cast<int>(i));
-        store.setString("moregameName" + std::to_string(i), moreAppNames[i]);
-        store.setString("moregamelinkget" + std::to_string(i), moreAppLinks[i]);
-        HD_LOGD(kTag, "p 222 %d", static_cast<int>(i));
+    auto start = std::chrono::steady_clock::now();
+    std::size_t end = from;
+    for (std::size_t last = std::min(count, from + kMostEntriesPerFrame); end < last; ++end) {
+        if (end >= from + kFewestEntriesPerFrame &&
+            std::chrono::steady_clock::now() - start >= kSliceBudget)
+            break;
+        HD_LOGD(kTag, "p 22 %d", static_cast<int>(end));
+        store.setString("moregameName" + std::to_string(end), moreAppNames[end]);
+        store.setString("moregamelinkget" + std::to_string(end), moreAppLinks[end]);
+        HD_LOGD(kTag, "p 222 %d", static_cast<int>(end));
     }
     if (end < count) {
         // The object lives to the end of the process, so the next frame finds it.

@@ -223,7 +223,7 @@ TEST_F(PromotionTest, ALongFeedIsWrittenASliceAFrameWithTheSameKeysAndLinesInThe
     }
     EXPECT_GT(slices.size(), 10u);
     for (std::size_t lines : slices)
-        EXPECT_LE(lines, 2u * 500 + 6) << "at most 500 entries a frame";
+        EXPECT_LE(lines, 2u * 256 + 6) << "at most 256 entries a frame";
     EXPECT_EQ(logs(), expected);
     for (int i : {0, 1, 255, 256, 4000, kApps - 1}) {
         SCOPED_TRACE(i);
@@ -245,6 +245,7 @@ TEST_F(PromotionTest, ALongFeedIsWrittenASliceAFrameWithTheSameKeysAndLinesInThe
     EXPECT_EQ(store().getString("moregameName1999"), "c App 1999 of the publisher");
     EXPECT_EQ(store().getString("moregameName2500"), "a App 2500 of the publisher")
         << "the replaced feed stopped at its first slice";
+    EXPECT_EQ(store().getString("moregameName10"), "c App 10 of the publisher");
     auto lines = logs();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "p 23"), 1);
     EXPECT_EQ(lines.back(), "Set True False 1");

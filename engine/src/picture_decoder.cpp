@@ -62,23 +62,31 @@ PictureHeader damaged(std::string why) {
     return {PictureHeader::Kind::Damaged, {}, std::move(why)};
 }
 
-// Walks a PNG's chunks by their lengths alone (no data read, no checksum) to its end chunk,
-// for a file with more after that chunk. Bounded by the number of chunks it looks at.
-bool pngHasEndChunk(SDL_RWops* in, long long fileSize) {
+enum class PngChunks {
+    Whole,    // every chunk fits in the file, up to the end chunk
+    CutShort, // the file ends before the end chunk
+    Overrun,  // a chunk's length runs past the end of the file
+    TooMany,  // more chunks than are walked; left to the decoder
+};
+
+// Walks a PNG's chunks by their lengths alone (no data read, no checksum) to its end chunk.
+// libpng believes a chunk's length and would read and checksum that much, however little of
+// the file is left. Bounded by the number of chunks it looks at.
+PngChunks walkPngChunks(SDL_RWops* in, long long fileSize) {
     constexpr int kMostChunks = 100000;
     long long at = 8;
-    for (int chunks = 0; chunks < kMostChunks && at + 12 <= fileSize; ++chunks) {
+    for (int chunks = 0; chunks < kMostChunks; ++chunks) {
         unsigned char chunk[8];
-        if (!readAt(in, at, chunk, sizeof chunk))
-            return false;
+        if (at + 12 > fileSize || !readAt(in, at, chunk, sizeof chunk))
+            return PngChunks::CutShort;
         uint32_t length = bigEndian32(chunk);
-        if (length > 0x7fffffffu)
-            return false;
+        if (length > 0x7fffffffu || at + 12 + static_cast<long long>(length) > fileSize)
+            return PngChunks::Overrun;
         if (std::string_view(reinterpret_cast<const char*>(chunk + 4), 4) == "IEND")
-            return at + 12 <= fileSize;
+            return PngChunks::Whole;
         at += 12 + static_cast<long long>(length);
     }
-    return false;
+    return PngChunks::TooMany;
 }
 
 // The markers after the start-of-image marker, up to the first start-of-frame, which holds
@@ -273,7 +281,7 @@ PictureHeader PictureFile::header() {
         stamp_.size >= 8 + 25 + 12 &&
         readAt(in_, stamp_.size - static_cast<long long>(sizeof end), end, sizeof end) &&
         std::equal(end, end + sizeof end, kEnd);
-    if (!endsInEndChunk && !pngHasEndChunk(in_, stamp_.size))
+    if (!endsInEndChunk && walkPngChunks(in_, stamp_.size) != PngChunks::Whole)
         return damaged("the PNG is cut short before its end chunk");
     return sized(bigEndian32(start + 16), bigEndian32(start + 20));
 }
@@ -310,6 +318,16 @@ SDL_Surface* decodePicture(const AssetSource& source, const std::string& path,
         whyNot = "cannot open " + path;
         return nullptr;
     }
+    // A chunk length beyond the file would have the decoder read and checksum as much.
+    unsigned char signature[sizeof kPngSignature];
+    if (readAt(in, 0, signature, sizeof signature) &&
+        std::equal(signature, signature + sizeof signature, kPngSignature) &&
+        walkPngChunks(in, SDL_RWsize(in)) == PngChunks::Overrun) {
+        SDL_RWclose(in);
+        whyNot = "a chunk of the PNG runs past the end of the file";
+        return nullptr;
+    }
+    SDL_RWseek(in, 0, RW_SEEK_SET);
     // The name's extension tells the decoder the type, as it does for a file loaded by name.
     std::size_t dot = path.rfind('.');
     std::string type = dot == std::string::npos ? "" : path.substr(dot + 1);

@@ -273,9 +273,14 @@ TEST_F(PicturesTest, DamagedPicturesAreRefusedFromTheirHeaderWithoutADecode) {
         frames(1);
         if (!c.reason) {
             // A chunk length running past the end, yet a file that ends in its end chunk: the
-            // size comes from the header and only a decode (off this frame) finds out.
+            // size comes from the header, and the decode stops at that length instead of
+            // reading and checksumming as much.
             EXPECT_EQ(sprite->contentSize(), (Size{8, 8}));
             EXPECT_TRUE(logs.warnings().empty());
+            EXPECT_EQ(colourAt({480, 320}), 0u);
+            std::string line = "assets: cannot decode " + (assets.path() / c.name).string() +
+                               ": a chunk of the PNG runs past the end of the file";
+            EXPECT_EQ(logs.warnings(), std::vector<std::string>{line});
         } else {
             EXPECT_EQ(sprite->texture(), nullptr);
             std::string line = std::string("assets: cannot decode ") + c.name + ": " + c.reason;

@@ -152,7 +152,13 @@ void Promotion::onHttpRequestCompletedMoreApps(hd::HttpClient*, const hd::HttpRe
     HD_LOGD(kTag, "p 22");
     // A feed with fewer links than names is handled up to the shorter list.
     std::size_t apps = std::min(moreAppNames.size(), moreAppLinks.size());
-    applyMoreApps(++moreAppsFeed_, 0, apps);
+    std::uint64_t feed = ++moreAppsFeed_;
+    // This frame has stored and scanned the whole body (and may take the other feed's too): a
+    // long feed's entries start in the next.
+    if (apps > kFewestEntriesPerFrame)
+        hd::mainTaskQueue().post([this, feed, apps] { applyMoreApps(feed, 0, apps); });
+    else
+        applyMoreApps(feed, 0, apps);
 }
 
 void Promotion::applyMoreApps(std::uint64_t feed, std::size_t from, std::size_t count) {

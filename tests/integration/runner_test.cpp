@@ -724,14 +724,15 @@ std::string keyName(KeyCode k) {
     return names[static_cast<int>(k)];
 }
 
-// The test app noting every key its listener hears, pressed and released.
+// The test app noting every key its listener hears, pressed and released. Names are built by
+// appending: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
 class HearingApp : public TestApp {
 public:
     bool applicationDidFinishLaunching() override {
         TestApp::applicationDidFinishLaunching();
         Director::instance().eventDispatcher().addKeyListener(
-            {.onPressed = [this](KeyCode k) { heard.push_back("+" + keyName(k)); },
-             .onReleased = [this](KeyCode k) { heard.push_back("-" + keyName(k)); }},
+            {.onPressed = [this](KeyCode k) { heard.push_back(std::string("+").append(keyName(k))); },
+             .onReleased = [this](KeyCode k) { heard.push_back(std::string("-").append(keyName(k))); }},
             0);
         return true;
     }

@@ -496,9 +496,9 @@ std::string layoutOfSize(std::size_t keys, std::size_t bytes) {
     std::string text =
         R"({"format": "hd-layout", "root": {"name": "big"}, "timeline": {"tracks": [)"
         R"({"node": "big", "property": "opacity", "keys": [)";
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
     for (std::size_t i = 0; i < keys; ++i)
-        text += (i ? "," : "") + std::string(R"({"frame":)") + std::to_string(i % 1000) +
-                R"(,"value":1})";
+        text.append(i ? "," : "").append(R"({"frame":)").append(std::to_string(i % 1000)).append(R"(,"value":1})");
     text += "]}]}}";
     if (text.size() < bytes)
         text.append(bytes - text.size(), ' ');

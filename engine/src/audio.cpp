@@ -360,8 +360,18 @@ private:
         std::string whyNot;
         Mix_Chunk* chunk = decode(path, whyNot);
         lock.lock();
-        // Entries being decoded are never erased, so the entry is still there.
-        Effect& done = effects_[path];
+        auto it = effects_.find(path);
+        if (it == effects_.end() || it->second.state != State::Running ||
+            it->second.worker != worker) {
+            // The main thread took the decode over (and may have let the effect go since).
+            // Freeing takes the device's lock, never held together with this one.
+            lock.unlock();
+            if (chunk)
+                Mix_FreeChunk(chunk);
+            lock.lock();
+            return;
+        }
+        Effect& done = it->second;
         done.chunk = chunk;
         done.whyNot = std::move(whyNot);
         done.state = State::Done;
@@ -372,11 +382,12 @@ private:
     Mix_Chunk* loadChunk(const std::string& path) {
         std::unique_lock lock(mutex_);
         Effect& e = effects_[path];
-        if (e.state == State::Idle || e.state == State::Queued) {
-            // Not preloaded, or not reached yet: this frame pays for the decode.
+        if (e.state == State::Idle || e.state == State::Queued ||
+            (e.state == State::Running && !runAtNormalPriority(e.worker))) {
+            // Not preloaded, or not reached yet, or left to a worker in the idle class that runs
+            // only when nothing else wants a core: this frame pays for the decode.
             decodeHere(path, 0, lock);
         } else if (e.state == State::Running) {
-            runAtNormalPriority(e.worker);
             decoded_.wait(lock, [&] { return effects_[path].state == State::Done; });
         }
         Effect& done = effects_[path];

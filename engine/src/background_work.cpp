@@ -1,6 +1,11 @@
 #include "background_work.h"
 
+#include "engine/log.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <time.h>
 
@@ -53,13 +58,25 @@ long currentThreadId() {
 #endif
 }
 
-void runAtNormalPriority(long threadId) {
+bool runAtNormalPriority(long threadId) {
 #if defined(__linux__)
     sched_param none{};
-    if (threadId > 0 && sched_getscheduler(static_cast<pid_t>(threadId)) == SCHED_IDLE)
-        sched_setscheduler(static_cast<pid_t>(threadId), SCHED_OTHER, &none);
+    if (threadId <= 0 || sched_getscheduler(static_cast<pid_t>(threadId)) != SCHED_IDLE)
+        return true;
+    if (sched_setscheduler(static_cast<pid_t>(threadId), SCHED_OTHER, &none) == 0)
+        return true;
+    const int why = errno;
+    // Leaving the idle class takes CAP_SYS_NICE or a nice limit (RLIMIT_NICE) that ordinary
+    // users do not have; it is refused the same way every time, so it is said once.
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        HD_LOGW("work", "a decode worker cannot be raised from idle priority (%s): work it has "
+                        "started is done again by the thread that needs it",
+                std::strerror(why));
+    return false;
 #else
     (void)threadId;
+    return true;
 #endif
 }
 

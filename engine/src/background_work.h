@@ -27,7 +27,8 @@ long currentThreadId();
 
 // Lets a worker lowered to the idle class run as an ordinary thread until its next
 // workOnlyWhenIdle: the main thread is about to wait for its result, and would otherwise wait
-// as long as anything else keeps the cores busy.
-void runAtNormalPriority(long threadId);
+// as long as anything else keeps the cores busy. False if the worker stays in the idle class
+// (an ordinary user may not raise it): the caller must not wait for it.
+bool runAtNormalPriority(long threadId);
 
 } // namespace hd

@@ -160,10 +160,14 @@ bool DecodePool::ready(const PictureDecode& decode) {
 
 SDL_Surface* DecodePool::take(PictureDecode& decode) {
     std::unique_lock lock(mutex_);
+    // Nobody has started: decoding here is quicker than waiting for a free worker. A worker
+    // left in the idle class runs only when nothing else wants a core, so it is not waited
+    // for either: its pixels are thrown away when it ends.
     if (decode.state_ == PictureDecode::State::Idle ||
-        decode.state_ == PictureDecode::State::Queued) {
-        // Nobody has started: decoding here is quicker than waiting for a free worker.
+        decode.state_ == PictureDecode::State::Queued ||
+        (decode.state_ == PictureDecode::State::Running && !runAtNormalPriority(decode.worker_))) {
         decode.state_ = PictureDecode::State::Running;
+        decode.worker_ = 0;
         decode.done_ = nullptr;
         lock.unlock();
         SDL_Surface* surface = decodePicture(*decode.source_, decode.path_, decode.whyNot_);
@@ -171,8 +175,6 @@ SDL_Surface* DecodePool::take(PictureDecode& decode) {
         decode.state_ = PictureDecode::State::Done;
         return surface;
     }
-    if (decode.state_ == PictureDecode::State::Running)
-        runAtNormalPriority(decode.worker_);
     finished_.wait(lock, [&] { return decode.state_ == PictureDecode::State::Done; });
     return std::exchange(decode.result_, nullptr);
 }
@@ -219,10 +221,20 @@ void DecodePool::run() {
         workOnlyWhenIdle();
         SDL_Surface* surface = decodePicture(*decode->source_, decode->path_, whyNot);
         lock.lock();
+        --running_;
+        if (decode->worker_ != self) {
+            // The main thread took the decode over and has its own pixels.
+            finished_.notify_all();
+            lock.unlock();
+            if (surface)
+                SDL_FreeSurface(surface);
+            decode.reset();
+            lock.lock();
+            continue;
+        }
         decode->result_ = surface;
         decode->whyNot_ = std::move(whyNot);
         decode->state_ = PictureDecode::State::Done;
-        --running_;
         std::function<void()> done = std::move(decode->done_);
         decode->done_ = nullptr;
         finished_.notify_all();

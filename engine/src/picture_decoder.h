@@ -94,7 +94,8 @@ public:
     static void request(const std::shared_ptr<PictureDecode>& decode, std::function<void()> done);
     // Whether the pixels can be taken without waiting.
     bool ready() const;
-    // The pixels, decoded here if no worker has started on them, else waited for; the caller
+    // The pixels, decoded here if no worker has started on them or the one that has may not be
+    // raised from the idle class, else waited for; the caller
     // owns them. nullptr if the file cannot be decoded (see whyNot) or the pixels were taken
     // before.
     SDL_Surface* take();
@@ -111,7 +112,7 @@ private:
     SDL_Surface* result_ = nullptr;
     std::string whyNot_;
     std::function<void()> done_;
-    long worker_ = 0; // the thread decoding it, while Running on a worker
+    long worker_ = 0; // the thread decoding it, while Running; 0: the main thread
 };
 
 // The worker threads. One lock guards the queue and the state of every decode; it is only

@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "engine/trace.h"
 #include "support/engine_fixture.h"
+#include "support/idle_workers.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -359,6 +360,40 @@ TEST_F(MixerTest, PreloadedEffectsAreDecodedAheadAndTheNextPreloadLetsGoOfWhatId
         std::count_if(warnings.begin(), warnings.end(),
                       [](auto& w) { return w.find("cannot load effect") != std::string::npos; }),
         2) << "the broken file once and the removed one once";
+}
+
+// An ordinary user may not raise the effect decoder back from the idle class, which on a busy
+// machine of few cores may not run for a long time: an effect played while such a worker holds
+// its decode is decoded again where it is played. The worker is held in the middle of its
+// decode; if the main thread waited for it, only the timer would let it go.
+TEST_F(MixerTest, AnEffectPlayedNowIsNotWaitedForOnAWorkerThatMayNotBeRaised) {
+    hdtest::WithoutNicePrivilege ordinaryUser;
+    ASSERT_TRUE(hdtest::WithoutNicePrivilege::raiseRefused());
+    auto gate = std::make_shared<hdtest::GatedSource>();
+    files::setAssetSource(gate);
+    auto mixer = createSdlMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    const std::string pop = path("sounds/pop.wav");
+    mixer->preloadEffects({pop});
+    ASSERT_TRUE(gate->waitForHeld());
+    ASSERT_TRUE(gate->heldWasIdle()) << "with one core the worker decodes in the idle class";
+    {
+        hdtest::GateTimer timer(*gate, 3);
+        EXPECT_NE(mixer->playEffect(pop, false, 1, 0, 1), 0);
+        EXPECT_FALSE(gate->letThroughYet()) << "the main thread waited for the held worker";
+        EXPECT_TRUE(mixer->effectDecoded(pop));
+        // Let go while the worker still decodes it: the worker finds it gone.
+        mixer->stopAllEffects();
+        mixer->preloadEffects({});
+        EXPECT_FALSE(mixer->effectDecoded(pop));
+    }
+    gate->letThrough();
+    // The worker's own decode is thrown away, not taken for an effect let go.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(mixer->effectDecoded(pop));
+    EXPECT_NE(mixer->playEffect(pop, false, 1, 0, 1), 0);
+    EXPECT_EQ(playingChannels().size(), 1u);
+    EXPECT_EQ(hdtest::refusedRaises(logs_), 1) << "said once";
 }
 
 TEST_F(MixerTest, SoundsPlayFromAnAssetSourceInMemory) {

@@ -10,6 +10,7 @@
 #include "engine/tasks.h"
 #include "engine/textures.h"
 
+#include "support/idle_workers.h"
 #include "support/queue_pump.h"
 
 #include <SDL.h>
@@ -477,6 +478,41 @@ TEST_F(PicturesTest, PicturesDroppedOrDrawnWhileWorkersDecodeThemAreSafe) {
     // Whatever is still on its way arrives for pictures that are gone.
     test::pumpUntil(
         mainTaskQueue(), [] { return false; }, 0.2);
+}
+
+// An ordinary user may not raise a decode worker back from the idle class, which on a busy
+// machine of few cores may not run for a long time: a picture needed now that such a worker
+// has started is decoded again where it is needed, not waited for. The worker here is held
+// in the middle of its decode; if the main thread waited for it, only the timer would let it go.
+TEST_F(PicturesTest, APictureNeededNowIsNotWaitedForOnAWorkerThatMayNotBeRaised) {
+    hdtest::WithoutNicePrivilege ordinaryUser;
+    ASSERT_TRUE(hdtest::WithoutNicePrivilege::raiseRefused());
+    hdtest::LogCapture logs;
+    auto gate = std::make_shared<hdtest::GatedSource>();
+    files::setAssetSource(gate);
+    textureCache().setDecodeAhead(true);
+    write("held.png", 120, 80, 0xff336699);
+    TexturePtr texture = textureCache().get("held.png");
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(gate->waitForHeld());
+    ASSERT_TRUE(gate->heldWasIdle()) << "with one core the worker decodes in the idle class";
+    SDL_Surface* pixels = nullptr;
+    {
+        hdtest::GateTimer timer(*gate, 3);
+        pixels = texture->surface();
+        EXPECT_FALSE(gate->letThroughYet()) << "the main thread waited for the held worker";
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixels->w, 120);
+    }
+    gate->letThrough();
+    // The worker's own pixels are thrown away (the sanitizer build would see them leak) and
+    // never replace the ones taken.
+    test::pumpUntil(
+        mainTaskQueue(), [] { return false; }, 0.2);
+    EXPECT_EQ(texture->surface(), pixels);
+    layer->add(Sprite::create("held.png", {100, 100}));
+    EXPECT_EQ(colourAt({100, 100}), 0x336699u);
+    EXPECT_EQ(hdtest::refusedRaises(logs), 1) << "said once";
 }
 
 } // namespace

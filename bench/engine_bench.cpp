@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/particles.h"
 #include "engine/textures.h"
+#include "one_engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,15 +59,6 @@ BENCHMARK(BM_SceneFrameUpdate)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-// The benchmarks run on one engine, as a game does.
 int main(int argc, char** argv) {
-    hd::EngineDef def;
-    def.designSize = {960, 640};
-    hd::Engine engine(def);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOnOneEngine(argc, argv);
 }

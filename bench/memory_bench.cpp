@@ -70,8 +70,8 @@ bool measure(const std::string& label, const std::string& game, bool window, int
     std::printf("%-24s laps %3d  heap peak %8.1f kB -> %8.1f kB, %+8.2f kB/lap   "
                 "resident peak %8.1f MB -> %8.1f MB, %+8.2f kB/lap\n",
                 name.c_str(), laps, heap[1] / 1024, heap.back() / 1024,
-                hdtest::leastSquaresSlope(afterFirst(heap)) / 1024, resident[1] / 1048576, resident.back() / 1048576,
-                hdtest::leastSquaresSlope(afterFirst(resident)) / 1024);
+                hdtest::leastSquaresSlope(afterFirst(heap)) / 1024, resident[1] / 1048576,
+                resident.back() / 1048576, hdtest::leastSquaresSlope(afterFirst(resident)) / 1024);
     std::printf("  resident peak per lap, MB:");
     for (std::size_t i = 1; i < resident.size(); ++i)
         std::printf(" %.2f", resident[i] / 1048576);
@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
     if (windowLaps > 1 && !rerunUnderXvfbWithoutDisplay(argc, argv, "HD_MEMORY_BENCH_XVFB"))
         return 1;
 
-    fs::path dir = !keep.empty() ? fs::path(keep)
-                                 : fs::temp_directory_path() /
-                                       ("hd-memory-bench-" + std::to_string(getpid()));
+    fs::path dir =
+        !keep.empty() ? fs::path(keep)
+                      : fs::temp_directory_path() / ("hd-memory-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     bool ok = true;
     for (const auto& [label, game] : games) {

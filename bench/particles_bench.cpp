@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/particles.h"
 #include "engine/render.h"
+#include "one_engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,15 +59,6 @@ BENCHMARK(BM_ParticlesDraw1000);
 
 } // namespace
 
-// The benchmarks run on one engine, as a game does.
 int main(int argc, char** argv) {
-    hd::EngineDef def;
-    def.designSize = {960, 640};
-    hd::Engine engine(def);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOnOneEngine(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "one_engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,15 +61,6 @@ BENCHMARK(BM_StoreFortyWritesFrame)->Unit(benchmark::kMicrosecond)->UseRealTime(
 BENCHMARK(BM_StoreFortyWritesToDiskNormal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StoreFortyWritesToDiskFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The benchmarks run on one engine, as a game does.
 int main(int argc, char** argv) {
-    hd::EngineDef def;
-    def.designSize = {960, 640};
-    hd::Engine engine(def);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOnOneEngine(argc, argv);
 }

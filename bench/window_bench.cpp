@@ -47,10 +47,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kBudgetMs = 1000.0 / 60; // 16.7 ms
-const char* const kSwitchNames[] = {"Shopping",       "Making food", "Table cleaning",
-                                    "Eating",         "Crockery",    "Washing",
-                                    "Drying, repair", "Cabinet",     "Printing",
-                                    "Room decorating", "Main menu"};
+const char* const kSwitchNames[] = {"Shopping", "Making food",     "Table cleaning", "Eating",
+                                    "Crockery", "Washing",         "Drying, repair", "Cabinet",
+                                    "Printing", "Room decorating", "Main menu"};
 
 long long steadyMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
@@ -120,7 +119,8 @@ int bareLoop(double seconds, const char* picture, const char* logPath) {
     if (window && !renderer)
         renderer = SDL_CreateRenderer(window, -1, 0);
     SDL_Surface* pixels = IMG_Load(picture);
-    SDL_Texture* texture = renderer && pixels ? SDL_CreateTextureFromSurface(renderer, pixels) : nullptr;
+    SDL_Texture* texture =
+        renderer && pixels ? SDL_CreateTextureFromSurface(renderer, pixels) : nullptr;
     if (!texture) {
         std::fprintf(stderr, "bare loop: %s\n", SDL_GetError());
         return 1;
@@ -137,9 +137,11 @@ int bareLoop(double seconds, const char* picture, const char* logPath) {
     std::printf("renderer: %s%s%s\n", info.name, gl ? ", " : "",
                 gl ? reinterpret_cast<const char*>(gl) : "");
     std::fflush(stdout);
-    auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 30));
+    auto interval =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 30));
     auto next = Clock::now();
-    auto until = next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    auto until =
+        next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (long frame = 1; Clock::now() < until; ++frame) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -204,7 +206,7 @@ struct RunFigures {
     double maxTick = 0;
     double maxTickCpu = -1; // the most a tick ran on a core: what a tick itself spends
     long ticksOver2 = 0;    // ticks over 2 ms
-    double share = 0; // of frames over the budget
+    double share = 0;       // of frames over the budget
     // Per switch: building frame's work and the worst frame from it to the end of the fade.
     std::vector<std::pair<double, double>> switches;
 };
@@ -215,8 +217,8 @@ RunFigures figuresOf(const std::string& label, const FrameLog& log, long long st
     const std::vector<Frame>& frames = log.frames;
     for (const auto& [phase, at] : log.startup) {
         char text[64];
-        std::snprintf(text, sizeof text, "%s%s %.0f", r.startup.empty() ? "" : ", ",
-                      phase.c_str(), static_cast<double>(at - startMicros) / 1000);
+        std::snprintf(text, sizeof text, "%s%s %.0f", r.startup.empty() ? "" : ", ", phase.c_str(),
+                      static_cast<double>(at - startMicros) / 1000);
         r.startup += text;
     }
     if (frames.empty())
@@ -318,9 +320,9 @@ int main(int argc, char** argv) {
     if (!rerunUnderXvfbWithoutDisplay(argc, argv, "HD_WINDOW_BENCH_XVFB"))
         return 1;
 
-    fs::path dir = !keep.empty() ? fs::path(keep)
-                                 : fs::temp_directory_path() /
-                                       ("hd-window-bench-" + std::to_string(getpid()));
+    fs::path dir =
+        !keep.empty() ? fs::path(keep)
+                      : fs::temp_directory_path() / ("hd-window-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::string shotless = scriptWithoutShots(script, dir);
     if (shotless.empty()) {
@@ -362,14 +364,14 @@ int main(int argc, char** argv) {
             fs::path frames = dir / (label + n + ".frames");
             fs::path data = dir / (label + "-data");
             fs::remove_all(data);
-            int status = runProcess({binary, "--script", shotless, "--data-dir", data.string(),
-                                     "--size", "960x640"},
-                                    [&] {
-                                        auto e = env;
-                                        e.push_back("HD_FRAME_LOG=" + frames.string());
-                                        return e;
-                                    }(),
-                                    dir / (label + n + ".stderr"), start);
+            int status = runProcess(
+                {binary, "--script", shotless, "--data-dir", data.string(), "--size", "960x640"},
+                [&] {
+                    auto e = env;
+                    e.push_back("HD_FRAME_LOG=" + frames.string());
+                    return e;
+                }(),
+                dir / (label + n + ".stderr"), start);
             if (status != 0)
                 std::fprintf(stderr, "%s ended with status %d\n", label.c_str(), status);
             all[label].push_back(figuresOf(label, readFrames(frames), start));

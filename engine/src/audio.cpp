@@ -430,7 +430,7 @@ private:
     std::thread worker_;
     bool stopping_ = false;
     std::set<std::string> undecodable_;
-    std::map<int, int> channelIds_; // channel -> id of the effect it last started
+    std::map<int, int> channelIds_;        // channel -> id of the effect it last started
     std::unique_ptr<PeakLimiter> limiter_; // after the mixer, when the device takes 16 bits
     float headroom_ = 1;
     int nextId_ = 1;

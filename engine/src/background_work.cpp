@@ -70,8 +70,9 @@ bool runAtNormalPriority(long threadId) {
     // users do not have; it is refused the same way every time, so it is said once.
     static std::atomic<bool> said{false};
     if (!said.exchange(true))
-        HD_LOGW("work", "a decode worker cannot be raised from idle priority (%s): work it has "
-                        "started is done again by the thread that needs it",
+        HD_LOGW("work",
+                "a decode worker cannot be raised from idle priority (%s): work it has "
+                "started is done again by the thread that needs it",
                 std::strerror(why));
     return false;
 #else

@@ -20,7 +20,7 @@ struct FrameStep {
     bool tick = true;
     std::string screenshot;
     std::optional<std::string> dump;
-    bool memory = false; // write the process's memory to the trace
+    bool memory = false;     // write the process's memory to the trace
     double idleSeconds = -1; // >= 0: real-time frames until the network is quiet
     enum class Lifecycle { None, Background, Foreground } lifecycle = Lifecycle::None;
     int line = 0; // the script line it comes from

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -109,11 +110,22 @@ private:
     int saved_ = -1;
 };
 
+// Every mixer call takes the sound device's lock, which SDL's mixing thread holds while it
+// mixes a buffer: a frame that called the mixer itself would wait up to a buffer's mixing
+// time, more when that thread is pre-empted. So once the device is open only the sound
+// thread calls the mixer; the other calls put requests in its queue and return at once.
 class SdlMixerAudio : public AudioBackend {
 public:
     ~SdlMixerAudio() override {
         if (!opened_)
             return;
+        {
+            // What was asked for still reaches the mixer, then the sound thread ends.
+            std::lock_guard lock(requestMutex_);
+            closing_ = true;
+        }
+        requested_.notify_one();
+        soundThread_.join();
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -174,10 +186,136 @@ public:
                     unsigned(format), channels);
         }
         opened_ = true;
+        soundThread_ = std::thread([this] { serveRequests(); });
         return true;
     }
 
     void playMusic(const std::string& path, bool loop) override {
+        post([this, path, loop] { startMusic(path, loop); });
+    }
+
+    void setMusicVolume(float volume) override {
+        post([this, volume] {
+            volume_ = volume;
+            Mix_VolumeMusic(mixerVolume(volume * headroom_));
+        });
+    }
+
+    int playEffect(const std::string& path, bool loop, float pitch, float pan,
+                   float gain) override {
+        if (pitch != 1.0f)
+            HD_LOGI(kTag, "pitch %g not supported; %s plays at pitch 1", double(pitch),
+                    path.c_str());
+        if (knownUndecodable(path))
+            return 0;
+        int id = nextId_++;
+        post([this, path, loop, pan, gain, id] { startEffect(path, loop, pan, gain, id); });
+        return id;
+    }
+
+    void stopAllEffects() override {
+        post([] {
+            // Halting takes the device's lock once per channel: only the channels that play
+            // are halted.
+            for (int channel = 0, n = Mix_AllocateChannels(-1); channel < n; ++channel)
+                if (Mix_Playing(channel))
+                    Mix_HaltChannel(channel);
+        });
+    }
+
+    void preloadEffects(const std::vector<std::string>& paths) override {
+        post([this, paths] { keepAndDecodeAhead(paths); });
+    }
+
+    bool effectDecoded(const std::string& path) override {
+        std::lock_guard lock(mutex_);
+        auto it = effects_.find(path);
+        return it != effects_.end() && it->second.state == State::Done && it->second.chunk;
+    }
+
+    void fadeOutEffect(int id, float seconds) override {
+        post([this, id, seconds] {
+            // A channel is reused once its effect ends, so it is faded only while it still
+            // plays the effect with that id.
+            for (auto& [channel, started] : channelIds_)
+                if (started == id && Mix_Playing(channel))
+                    Mix_FadeOutChannel(channel, std::max(1, int(std::lround(seconds * 1000))));
+        });
+    }
+
+    void settle() override {
+        std::unique_lock lock(requestMutex_);
+        drained_.wait(lock, [&] { return requests_.empty() && !serving_; });
+    }
+
+    // Going to the background waits until the mixer holds still: the system may stop the
+    // program right after.
+    void pause() override {
+        post([] {
+            Mix_Pause(-1);
+            Mix_PauseMusic();
+        });
+        settle();
+    }
+
+    void resume() override {
+        post([] {
+            Mix_Resume(-1);
+            Mix_ResumeMusic();
+        });
+    }
+
+private:
+    void post(std::function<void()> request) {
+        {
+            std::lock_guard lock(requestMutex_);
+            requests_.push_back(std::move(request));
+        }
+        requested_.notify_one();
+    }
+
+    // The sound thread: runs the requests in the order they were made.
+    void serveRequests() {
+        std::unique_lock lock(requestMutex_);
+        for (;;) {
+            requested_.wait(lock, [&] { return closing_ || !requests_.empty(); });
+            if (requests_.empty())
+                break;
+            std::function<void()> request = std::move(requests_.front());
+            requests_.pop_front();
+            serving_ = true;
+            lock.unlock();
+            request();
+            lock.lock();
+            serving_ = false;
+            if (requests_.empty())
+                drained_.notify_all();
+        }
+        drained_.notify_all();
+        // SDL keeps this thread's last error in storage of its own, which a thread SDL did not
+        // start has to give back.
+        SDL_TLSCleanup();
+    }
+
+    // Whether the effect's file is known not to decode; the first time it is asked for, that
+    // is reported.
+    bool knownUndecodable(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        auto it = effects_.find(path);
+        if (it == effects_.end() || it->second.state != State::Done || it->second.chunk)
+            return false;
+        reportUndecodable(path, it->second.whyNot);
+        return true;
+    }
+
+    // Called with the lock held: a file that does not decode is reported once and not tried
+    // again.
+    void reportUndecodable(const std::string& path, const std::string& whyNot) {
+        if (undecodable_.insert(path).second)
+            HD_LOGW(kTag, "cannot load effect %s: %s", path.c_str(), whyNot.c_str());
+    }
+
+    void startMusic(const std::string& path, bool loop) {
         // Every request starts the music again, also when the same file is playing.
         Mix_HaltMusic();
         if (!music_ || path != musicPath_) {
@@ -195,19 +333,10 @@ public:
         Mix_VolumeMusic(mixerVolume(volume_ * headroom_));
     }
 
-    void setMusicVolume(float volume) override {
-        volume_ = volume;
-        Mix_VolumeMusic(mixerVolume(volume * headroom_));
-    }
-
-    int playEffect(const std::string& path, bool loop, float pitch, float pan,
-                   float gain) override {
-        if (pitch != 1.0f)
-            HD_LOGI(kTag, "pitch %g not supported; %s plays at pitch 1", double(pitch),
-                    path.c_str());
+    void startEffect(const std::string& path, bool loop, float pan, float gain, int id) {
         Mix_Chunk* chunk = loadChunk(path);
         if (!chunk)
-            return 0;
+            return;
         int channel = freeChannel();
         // Volume and panning are set before the channel starts so the first samples use them.
         Mix_Volume(channel, mixerVolume(gain * headroom_));
@@ -217,21 +346,12 @@ public:
         Mix_SetPanning(channel, left, right);
         if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
             HD_LOGW(kTag, "cannot play effect %s: %s", path.c_str(), Mix_GetError());
-            return 0;
+            return;
         }
-        channelIds_[channel] = nextId_;
-        return nextId_++;
+        channelIds_[channel] = id;
     }
 
-    void stopAllEffects() override {
-        // Halting takes the device's lock once per channel, and the mixing thread holds it while
-        // it mixes: only the channels that play are halted, so a frame seldom waits for it.
-        for (int channel = 0, n = Mix_AllocateChannels(-1); channel < n; ++channel)
-            if (Mix_Playing(channel))
-                Mix_HaltChannel(channel);
-    }
-
-    void preloadEffects(const std::vector<std::string>& paths) override {
+    void keepAndDecodeAhead(const std::vector<std::string>& paths) {
         std::set<std::string> wanted(paths.begin(), paths.end());
         {
             std::lock_guard lock(mutex_);
@@ -263,21 +383,6 @@ public:
         work_.notify_one();
     }
 
-    bool effectDecoded(const std::string& path) override {
-        std::lock_guard lock(mutex_);
-        auto it = effects_.find(path);
-        return it != effects_.end() && it->second.state == State::Done && it->second.chunk;
-    }
-
-    void fadeOutEffect(int id, float seconds) override {
-        // A channel is reused once its effect ends, so it is faded only while it still plays
-        // the effect with that id.
-        for (auto& [channel, started] : channelIds_)
-            if (started == id && Mix_Playing(channel))
-                Mix_FadeOutChannel(channel, std::max(1, int(std::lround(seconds * 1000))));
-    }
-
-private:
     // Music streams from its asset while it plays; the stream closes with it, and the source
     // is kept for as long.
     Mix_Music* loadMusic(const std::string& path) {
@@ -348,7 +453,7 @@ private:
         }
     }
 
-    // Decodes one effect on the calling thread (`worker` 0: the main thread) and keeps the
+    // Decodes one effect on the calling thread (`worker` 0: the sound thread) and keeps the
     // result; called and returning with the lock held, which it lets go meanwhile.
     void decodeHere(const std::string& path, long worker, std::unique_lock<std::mutex>& lock) {
         Effect& e = effects_[path];
@@ -363,7 +468,7 @@ private:
         auto it = effects_.find(path);
         if (it == effects_.end() || it->second.state != State::Running ||
             it->second.worker != worker) {
-            // The main thread took the decode over (and may have let the effect go since).
+            // The sound thread took the decode over (and may have let the effect go since).
             // Freeing takes the device's lock, never held together with this one.
             lock.unlock();
             if (chunk)
@@ -385,15 +490,14 @@ private:
         if (e.state == State::Idle || e.state == State::Queued ||
             (e.state == State::Running && !runAtNormalPriority(e.worker))) {
             // Not preloaded, or not reached yet, or left to a worker in the idle class that runs
-            // only when nothing else wants a core: this frame pays for the decode.
+            // only when nothing else wants a core: the sound thread decodes it now.
             decodeHere(path, 0, lock);
         } else if (e.state == State::Running) {
             decoded_.wait(lock, [&] { return effects_[path].state == State::Done; });
         }
         Effect& done = effects_[path];
-        if (!done.chunk && undecodable_.insert(path).second)
-            // A file that does not decode is reported once and not tried again.
-            HD_LOGW(kTag, "cannot load effect %s: %s", path.c_str(), done.whyNot.c_str());
+        if (!done.chunk)
+            reportUndecodable(path, done.whyNot);
         return done.chunk;
     }
 
@@ -407,34 +511,31 @@ private:
         return count;
     }
 
-    void pause() override {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
-    }
-
-    void resume() override {
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
-    }
-
     Mix_Music* music_ = nullptr;
     std::shared_ptr<AssetSource> musicSource_;
     std::string musicPath_;
     float volume_ = 1;
     // Every effect asked for, by path; the worker reaches it only under the lock, and only
-    // the main thread erases entries (never one that is Running).
+    // the sound thread erases entries (never one that is Running).
     std::map<std::string, Effect> effects_;
     std::deque<std::string> queue_;
     std::mutex mutex_;
     std::condition_variable work_, decoded_;
     std::thread worker_;
     bool stopping_ = false;
-    std::set<std::string> undecodable_;
+    std::set<std::string> undecodable_; // reported already; under the lock
     std::map<int, int> channelIds_;        // channel -> id of the effect it last started
     std::unique_ptr<PeakLimiter> limiter_; // after the mixer, when the device takes 16 bits
     float headroom_ = 1;
-    int nextId_ = 1;
+    int nextId_ = 1; // the caller's: ids are given out as effects are asked for
     bool opened_ = false;
+    // The requests for the sound thread, and whether it is running one.
+    std::deque<std::function<void()>> requests_;
+    std::mutex requestMutex_;
+    std::condition_variable requested_, drained_;
+    std::thread soundThread_;
+    bool serving_ = false;
+    bool closing_ = false;
 };
 
 std::unique_ptr<AudioBackend>& backendSlot() {

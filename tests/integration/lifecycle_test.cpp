@@ -6,13 +6,14 @@
 #include "support/engine_fixture.h"
 
 #include "engine/app.h"
+#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/store.h"
 #include "engine/textures.h"
 
 #include <SDL.h>
-#include <nlohmann/json.hpp>
 #include <SDL_mixer.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -109,9 +110,12 @@ protected:
             std::size_t at = call++;
             if (at >= 3 && (at - 3) % 2 == 1 && (at - 3) / 2 < batches.size()) {
                 std::size_t batch = (at - 3) / 2;
-                Seen s{app.backgrounds - backgroundsBefore, app.foregrounds - foregroundsBefore,
+                audio::backend().settle();
+                Seen s{app.backgrounds - backgroundsBefore,
+                       app.foregrounds - foregroundsBefore,
                        Director::instance().isAnimating(),
-                       Mix_PausedMusic() == 1, textureCache().size(),
+                       Mix_PausedMusic() == 1,
+                       textureCache().size(),
                        onDisk(defaultStorePath(), "before" + std::to_string(batch))};
                 seen.push_back(s);
             }

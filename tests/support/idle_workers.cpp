@@ -90,11 +90,10 @@ int refusedRaises(const LogCapture& logs) {
 }
 
 SDL_RWops* GatedSource::open(const std::string& path) const {
-    if (std::this_thread::get_id() != owner_) {
+    if (sched_getscheduler(0) == SCHED_IDLE) {
         std::unique_lock lock(mutex_);
         if (!open_) {
             ++held_;
-            heldWasIdle_ = sched_getscheduler(0) == SCHED_IDLE;
             changed_.notify_all();
             changed_.wait(lock, [&] { return open_; });
         }
@@ -105,11 +104,6 @@ SDL_RWops* GatedSource::open(const std::string& path) const {
 bool GatedSource::waitForHeld() const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return held_ > 0; });
-}
-
-bool GatedSource::heldWasIdle() const {
-    std::lock_guard lock(mutex_);
-    return heldWasIdle_;
 }
 
 void GatedSource::letThrough() const {

@@ -36,8 +36,8 @@ private:
 // How many warnings say that a worker could not be raised from the idle class.
 int refusedRaises(const LogCapture& logs);
 
-// The file source whose open() holds every thread but the one that made it until let through,
-// so that a worker is caught in the middle of its work.
+// The file source whose open() holds every thread in the idle class (the decode workers) until
+// let through, so that a worker is caught in the middle of its work; other threads read on.
 class GatedSource : public hd::AssetSource {
 public:
     SDL_RWops* open(const std::string& path) const override;
@@ -48,19 +48,16 @@ public:
     }
     // Waits up to five seconds for another thread to be held; whether one is.
     bool waitForHeld() const;
-    // Whether the held thread was in the idle class.
-    bool heldWasIdle() const;
     // Lets every thread through from now on.
     void letThrough() const;
     bool letThroughYet() const;
 
 private:
     std::shared_ptr<hd::AssetSource> files_ = hd::fileAssetSource();
-    std::thread::id owner_ = std::this_thread::get_id();
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable int held_ = 0;
-    mutable bool heldWasIdle_ = false, open_ = false;
+    mutable bool open_ = false;
 };
 
 // Lets a gate through after some seconds, so that a thread wrongly waiting for a held worker

@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -236,6 +238,7 @@ TEST_F(MixerTest, EffectsOverlapGrowChannelsAndStop) {
     ASSERT_NE(mixer, nullptr);
     int first = mixer->playEffect(path("sounds/pop.wav"), false, 1, 0, 0.25f);
     ASSERT_NE(first, 0);
+    mixer->settle();
     auto playing = playingChannels();
     ASSERT_EQ(playing.size(), 1u);
     // Effects are mixed 12 dB down (a quarter) for the limiter to give back.
@@ -246,16 +249,20 @@ TEST_F(MixerTest, EffectsOverlapGrowChannelsAndStop) {
     for (int i = 0; i < extra; ++i)
         EXPECT_NE(
             mixer->playEffect(path(i % 2 ? "sounds/pop.wav" : "sounds/bg.wav"), true, 1, 0, 1), 0);
+    mixer->settle();
     EXPECT_EQ(playingChannels().size(), static_cast<std::size_t>(extra + 1));
 
     mixer->playMusic(path("sounds/bg.wav"), true);
+    mixer->settle();
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     mixer->stopAllEffects();
+    mixer->settle();
     EXPECT_TRUE(playingChannels().empty());
     EXPECT_EQ(Mix_PlayingMusic(), 1);
 
     // A freed channel is used again with the new effect's own volume.
     mixer->playEffect(path("sounds/pop.wav"), false, 1, 0.5f, 1);
+    mixer->settle();
     playing = playingChannels();
     ASSERT_EQ(playing.size(), 1u);
     EXPECT_EQ(Mix_Volume(playing[0], -1), MIX_MAX_VOLUME / 4);
@@ -266,6 +273,7 @@ TEST_F(MixerTest, AFadeEndsOnlyTheEffectItNames) {
     ASSERT_NE(mixer, nullptr);
     int faded = mixer->playEffect(path("sounds/bg.wav"), true, 1, 0, 1);
     int kept = mixer->playEffect(path("sounds/pop.wav"), true, 1, 0, 1);
+    mixer->settle();
     ASSERT_EQ(playingChannels().size(), 2u);
     mixer->fadeOutEffect(faded, 0.05f);
     EXPECT_TRUE(waitUntil([&] { return playingChannels().size() == 1; }));
@@ -274,6 +282,7 @@ TEST_F(MixerTest, AFadeEndsOnlyTheEffectItNames) {
     int next = mixer->playEffect(path("sounds/bg.wav"), true, 1, 0, 1);
     EXPECT_NE(next, faded);
     mixer->fadeOutEffect(faded, 0.05f);
+    mixer->settle();
     SDL_Delay(150);
     EXPECT_EQ(playingChannels().size(), 2u);
     mixer->fadeOutEffect(kept, 0.05f);
@@ -285,11 +294,13 @@ TEST_F(MixerTest, ShortEffectEndsByItselfAndLoopsKeepGoing) {
     ASSERT_NE(mixer, nullptr);
     mixer->playEffect(path("sounds/short.wav"), false, 1, 0, 1);
     mixer->playEffect(path("sounds/short.wav"), true, 1, 0, 1);
+    mixer->settle();
     EXPECT_EQ(playingChannels().size(), 2u);
     EXPECT_TRUE(waitUntil([] { return playingChannels().size() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(playingChannels().size(), 1u);
     mixer->stopAllEffects();
+    mixer->settle();
     EXPECT_TRUE(playingChannels().empty());
 }
 
@@ -298,12 +309,15 @@ TEST_F(MixerTest, MusicVolumeAndRestart) {
     ASSERT_NE(mixer, nullptr);
     mixer->setMusicVolume(0);
     mixer->playMusic(path("sounds/bg.wav"), true);
+    mixer->settle();
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(Mix_VolumeMusic(-1), 0);
     // Everything is mixed 12 dB down (a quarter) for the limiter to give back.
     mixer->setMusicVolume(0.5f);
+    mixer->settle();
     EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 8);
     mixer->playMusic(path("sounds/bg.wav"), true);
+    mixer->settle();
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 8);
 
@@ -316,9 +330,13 @@ TEST_F(MixerTest, UndecodableFilesPlayNothing) {
     auto mixer = createSdlMixerAudio();
     ASSERT_NE(mixer, nullptr);
     std::ofstream(dir_ / "sounds/broken.wav") << "not a sound";
-    EXPECT_EQ(mixer->playEffect(path("sounds/broken.wav"), false, 1, 0, 1), 0);
+    // The first request is taken, and found not to decode on the sound thread; from then on
+    // the file is refused at once.
+    mixer->playEffect(path("sounds/broken.wav"), false, 1, 0, 1);
+    mixer->settle();
     EXPECT_EQ(mixer->playEffect(path("sounds/broken.wav"), false, 1, 0, 1), 0);
     mixer->playMusic(path("sounds/broken.wav"), true);
+    mixer->settle();
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     EXPECT_TRUE(playingChannels().empty());
     auto warnings = logs_.warnings();
@@ -344,13 +362,17 @@ TEST_F(MixerTest, PreloadedEffectsAreDecodedAheadAndTheNextPreloadLetsGoOfWhatId
     std::filesystem::remove(shortOne);
     EXPECT_NE(mixer->playEffect(pop, false, 1, 0, 1), 0);
     EXPECT_NE(mixer->playEffect(shortOne, true, 1, 0, 1), 0);
+    mixer->settle();
     EXPECT_EQ(playingChannels().size(), 2u);
-    EXPECT_EQ(mixer->playEffect(broken, false, 1, 0, 1), 0);
+    EXPECT_TRUE(waitUntil([&] { return mixer->playEffect(broken, false, 1, 0, 1) == 0; }));
 
     // The next scene wants only bg: pop has ended and goes, the looping effect plays on and stays.
     EXPECT_TRUE(waitUntil([] { return playingChannels().size() == 1; }));
     mixer->preloadEffects({bg});
+    mixer->settle();
     EXPECT_FALSE(mixer->effectDecoded(pop));
+    mixer->playEffect(pop, false, 1, 0, 1);
+    mixer->settle();
     EXPECT_EQ(mixer->playEffect(pop, false, 1, 0, 1), 0) << "its file is gone";
     EXPECT_TRUE(mixer->effectDecoded(shortOne));
     EXPECT_TRUE(mixer->effectDecoded(bg));
@@ -359,7 +381,8 @@ TEST_F(MixerTest, PreloadedEffectsAreDecodedAheadAndTheNextPreloadLetsGoOfWhatId
     EXPECT_EQ(
         std::count_if(warnings.begin(), warnings.end(),
                       [](auto& w) { return w.find("cannot load effect") != std::string::npos; }),
-        2) << "the broken file once and the removed one once";
+        2)
+        << "the broken file once and the removed one once";
 }
 
 // An ordinary user may not raise the effect decoder back from the idle class, which on a busy
@@ -375,16 +398,17 @@ TEST_F(MixerTest, AnEffectPlayedNowIsNotWaitedForOnAWorkerThatMayNotBeRaised) {
     ASSERT_NE(mixer, nullptr);
     const std::string pop = path("sounds/pop.wav");
     mixer->preloadEffects({pop});
-    ASSERT_TRUE(gate->waitForHeld());
-    ASSERT_TRUE(gate->heldWasIdle()) << "with one core the worker decodes in the idle class";
+    ASSERT_TRUE(gate->waitForHeld()) << "with one core the worker decodes in the idle class";
     {
         hdtest::GateTimer timer(*gate, 3);
         EXPECT_NE(mixer->playEffect(pop, false, 1, 0, 1), 0);
-        EXPECT_FALSE(gate->letThroughYet()) << "the main thread waited for the held worker";
+        mixer->settle();
+        EXPECT_FALSE(gate->letThroughYet()) << "the sound thread waited for the held worker";
         EXPECT_TRUE(mixer->effectDecoded(pop));
         // Let go while the worker still decodes it: the worker finds it gone.
         mixer->stopAllEffects();
         mixer->preloadEffects({});
+        mixer->settle();
         EXPECT_FALSE(mixer->effectDecoded(pop));
     }
     gate->letThrough();
@@ -392,8 +416,67 @@ TEST_F(MixerTest, AnEffectPlayedNowIsNotWaitedForOnAWorkerThatMayNotBeRaised) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(mixer->effectDecoded(pop));
     EXPECT_NE(mixer->playEffect(pop, false, 1, 0, 1), 0);
+    mixer->settle();
     EXPECT_EQ(playingChannels().size(), 1u);
     EXPECT_EQ(hdtest::refusedRaises(logs_), 1) << "said once";
+}
+
+// The mixing thread holds the sound device's lock while it mixes, and every mixer call takes
+// it: requests made meanwhile return at once and reach the mixer in their order afterwards.
+// The mix is held until released (or for 3 s), so a request that waited for the lock would
+// return only once the hold timed out.
+struct HeldMix {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, released = false, timedOut = false;
+
+    static void hold(void* self, Uint8*, int) {
+        auto* h = static_cast<HeldMix*>(self);
+        std::unique_lock lock(h->mutex);
+        if (h->released)
+            return;
+        h->holding = true;
+        h->changed.notify_all();
+        if (!h->changed.wait_for(lock, std::chrono::seconds(3), [&] { return h->released; }))
+            h->timedOut = h->released = true;
+    }
+};
+
+TEST_F(MixerTest, RequestsReturnWhileTheDeviceMixes) {
+    auto mixer = createSdlMixerAudio();
+    ASSERT_NE(mixer, nullptr);
+    const std::string pop = path("sounds/pop.wav"), bg = path("sounds/bg.wav"),
+                      shortOne = path("sounds/short.wav");
+    HeldMix held;
+    Mix_SetPostMix(HeldMix::hold, &held);
+    {
+        std::unique_lock lock(held.mutex);
+        ASSERT_TRUE(
+            held.changed.wait_for(lock, std::chrono::seconds(3), [&] { return held.holding; }));
+    }
+    mixer->preloadEffects({pop, shortOne});
+    mixer->playMusic(bg, true);
+    mixer->setMusicVolume(0.5f);
+    int faded = mixer->playEffect(shortOne, true, 1, 0, 1);
+    mixer->stopAllEffects();
+    mixer->playEffect(pop, true, 1, 0, 1);
+    mixer->fadeOutEffect(faded, 0.05f);
+    {
+        std::lock_guard lock(held.mutex);
+        EXPECT_FALSE(held.timedOut) << "a request waited for the device";
+        held.released = true;
+    }
+    held.changed.notify_all();
+    mixer->settle();
+    Mix_SetPostMix(nullptr, nullptr);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 8);
+    auto playing = playingChannels();
+    ASSERT_EQ(playing.size(), 1u) << "the stop came after the first effect and before the second";
+    Mix_Chunk* popAlone = Mix_LoadWAV(pop.c_str());
+    ASSERT_NE(popAlone, nullptr);
+    EXPECT_EQ(Mix_GetChunk(playing[0])->alen, popAlone->alen) << "the one playing is pop";
+    Mix_FreeChunk(popAlone);
 }
 
 TEST_F(MixerTest, SoundsPlayFromAnAssetSourceInMemory) {
@@ -408,9 +491,13 @@ TEST_F(MixerTest, SoundsPlayFromAnAssetSourceInMemory) {
     auto mixer = createSdlMixerAudio();
     ASSERT_NE(mixer, nullptr);
     EXPECT_NE(mixer->playEffect("/in-memory/sounds/pop.wav", false, 1, 0, 1), 0);
+    mixer->settle();
     EXPECT_EQ(playingChannels().size(), 1u);
     mixer->playMusic("/in-memory/sounds/bg.wav", true);
+    mixer->playEffect("/in-memory/sounds/none.wav", false, 1, 0, 1);
+    mixer->settle();
     EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(playingChannels().size(), 1u);
     EXPECT_EQ(mixer->playEffect("/in-memory/sounds/none.wav", false, 1, 0, 1), 0);
 }
 

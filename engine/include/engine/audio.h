@@ -1,7 +1,7 @@
 // Audio: one looping background-music channel with a volume and any number of
 // overlapping effects. Every request to play is written to the trace. The desktop
-// plays through SDL2_mixer, which decodes effects ahead of their first play on a
-// worker thread; headless runs and tests use a recorder.
+// plays through SDL2_mixer on a sound thread of its own, which decodes effects ahead
+// of their first play on a worker thread; headless runs and tests use a recorder.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,7 @@ public:
     virtual ~AudioBackend() = default;
     virtual void playMusic(const std::string& path, bool loop) = 0;
     virtual void setMusicVolume(float volume) = 0;
-    // Returns an effect id (0 if it could not play).
+    // Returns an effect id; 0 if it cannot play (known not to decode, or no such file).
     virtual int playEffect(const std::string& path, bool loop, float pitch, float pan,
                            float gain) = 0;
     virtual void stopAllEffects() = 0;
@@ -34,6 +34,8 @@ public:
     virtual void resume() {}
     // Fades one effect out over `seconds` and stops it; nothing if it has ended already.
     virtual void fadeOutEffect(int id, float seconds) = 0;
+    // Waits until every request made so far has reached the sound device.
+    virtual void settle() {}
 };
 
 // One recorded audio request.
@@ -72,7 +74,8 @@ private:
 };
 
 // Plays through SDL2_mixer; nullptr if the audio device cannot be opened, and then `why`, if
-// given, says why.
+// given, says why. Requests return at once: a thread of its own hands them to the mixer,
+// whose every call waits while the device mixes.
 std::unique_ptr<AudioBackend> createSdlMixerAudio(std::string* why = nullptr);
 
 namespace audio {

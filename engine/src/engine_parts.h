@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/net.h"
+#include "engine/particles.h"
 #include "engine/store.h"
 #include "engine/tasks.h"
 #include "engine/textures.h"
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -26,6 +28,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -38,11 +41,27 @@ namespace net {
 class TransferWorker;
 }
 
+// Lines for stderr are written by a thread of their own: a terminal or pipe that takes its
+// input slowly (or not at all, while paused) must not hold a frame.
+struct StderrWriter {
+    // The most lines waiting; more are dropped and counted until the writer catches up.
+    static constexpr std::size_t kMaxWaiting = 4096;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::string> waiting;
+    std::size_t dropped = 0;
+    bool stopping = false;
+    std::thread thread;
+    // Writes what waits, then ends the thread.
+    ~StderrWriter();
+};
+
 struct LogState {
     std::mutex mutex;
     std::vector<std::pair<int, LogSink>> sinks;
     int nextId = 1;
     bool toStderr = true;
+    StderrWriter stderrWriter; // started with the first line
 };
 
 struct NetState {
@@ -137,6 +156,16 @@ struct LayoutState {
     std::map<std::string, Kept> kept;
 };
 
+struct ParticleState {
+    // Particle files read and parsed without a fault, by path, while their file is unchanged:
+    // every scene starts the same few.
+    struct Parsed {
+        FileStamp stamp;
+        ParticleDef def;
+    };
+    std::map<std::string, Parsed> parsed;
+};
+
 struct AudioState {
     std::unique_ptr<AudioBackend> backend = std::make_unique<RecorderAudio>();
     std::set<std::string> reportedMissing;
@@ -164,6 +193,7 @@ struct Engine::Parts {
     DecodePool decoder;
     TextureCache pictures;
     LayoutState layouts;
+    ParticleState particles;
     AudioState audio;
     StoreState store;
     std::unique_ptr<HttpClient> http;

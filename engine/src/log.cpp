@@ -1,5 +1,6 @@
 #include "engine/log.h"
 
+#include "background_work.h"
 #include "engine_parts.h"
 
 #if defined(__ANDROID__)
@@ -7,12 +8,15 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace hd {
 namespace {
@@ -35,6 +39,66 @@ LogState& state() {
     return "?";
 }
 
+#if !defined(__ANDROID__)
+void writeAll(const std::string& line) {
+    std::size_t done = 0;
+    while (done < line.size()) {
+        ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // nowhere to write to: the line is lost, as fprintf would lose it
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void runStderrWriter(StderrWriter& w) {
+    yieldToFrames();
+    std::unique_lock lock(w.mutex);
+    for (;;) {
+        w.wake.wait(lock, [&] { return w.stopping || !w.waiting.empty(); });
+        if (w.waiting.empty())
+            return;
+        std::deque<std::string> lines;
+        lines.swap(w.waiting);
+        std::size_t dropped = std::exchange(w.dropped, 0);
+        lock.unlock();
+        std::string batch;
+        for (const std::string& line : lines)
+            batch += line;
+        if (dropped > 0) {
+            batch += "W/log: ";
+            batch += std::to_string(dropped);
+            batch += " lines were dropped: stderr did not take them in time\n";
+        }
+        writeAll(batch);
+        lock.lock();
+    }
+}
+
+// Hands a line to the engine's writer thread; false when there is no engine to own one.
+bool queueForStderr(std::string line) {
+    Engine* engine = Engine::currentOrNull();
+    if (!engine)
+        return false;
+    StderrWriter& w = engine->parts().log.stderrWriter;
+    {
+        std::lock_guard lock(w.mutex);
+        if (w.stopping)
+            return false;
+        if (!w.thread.joinable())
+            w.thread = std::thread([&w] { runStderrWriter(w); });
+        if (w.waiting.size() >= StderrWriter::kMaxWaiting)
+            ++w.dropped;
+        else
+            w.waiting.push_back(std::move(line));
+    }
+    w.wake.notify_one();
+    return true;
+}
+
+#endif
+
 // The platform's log: stderr on the desktop, the system log under the game's name on Android.
 void writePlatformLog(LogPriority priority, const char* tag, const std::string& text) {
 #if defined(__ANDROID__)
@@ -45,11 +109,31 @@ void writePlatformLog(LogPriority priority, const char* tag, const std::string& 
                         engine ? engine->def().logTag.c_str() : "engine", "%s: %s", tag,
                         text.c_str());
 #else
-    std::fprintf(stderr, "%s/%s: %s\n", priorityName(priority), tag, text.c_str());
+    std::string line = priorityName(priority);
+    line += '/';
+    line += tag;
+    line += ": ";
+    line += text;
+    line += '\n';
+    // Before the engine (and after it) a line is written at once.
+    if (!queueForStderr(line)) {
+        std::fflush(stderr);
+        writeAll(line);
+    }
 #endif
 }
 
 } // namespace
+
+StderrWriter::~StderrWriter() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_one();
+    if (thread.joinable())
+        thread.join();
+}
 
 void logPrint(LogPriority priority, const char* tag, const char* format, ...) {
     char buffer[1024];

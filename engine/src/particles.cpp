@@ -1,5 +1,8 @@
 #include "engine/particles.h"
 
+#include "engine_parts.h"
+
+#include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -160,8 +163,10 @@ const char* store(ParticleDef& def, const Field& field, pugi::xml_node value) {
     return nullptr;
 }
 
-// Parses a particle file's text; an error text on failure.
-const char* parseDef(const std::string& text, const std::string& name, ParticleDef& def) {
+// Parses a particle file's text; an error text on failure. `clean` is cleared when a warning
+// was logged.
+const char* parseDef(const std::string& text, const std::string& name, ParticleDef& def,
+                     bool& clean) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
     if (!parsed)
@@ -193,6 +198,7 @@ const char* parseDef(const std::string& text, const std::string& name, ParticleD
             // Unknown keys are skipped so older builds can read newer files.
             HD_LOGW("assets", "particle file %s: unknown key %s", name.c_str(),
                     std::string(keyName).c_str());
+            clean = false;
         } else if (const char* error = store(def, known->field, value)) {
             HD_LOGW("assets", "particle file %s: key %s: %s", name.c_str(),
                     std::string(keyName).c_str(), error);
@@ -271,6 +277,11 @@ std::unique_ptr<ParticleSystem> ParticleSystem::createFromFile(const std::string
     // hostile and not read to its end, let alone parsed.
     constexpr std::size_t kMaxBytes = 256 * 1024;
     auto path = files::resolve(plistName);
+    auto& parsed = parts().particles.parsed;
+    FileStamp stamp = path ? files::assetSource().stamp(*path) : FileStamp{};
+    if (auto it = path ? parsed.find(*path) : parsed.end();
+        it != parsed.end() && stamp.valid() && it->second.stamp == stamp)
+        return create(it->second.def);
     bool tooLong = false;
     auto text = path ? files::readPath(*path, kMaxBytes, tooLong) : std::nullopt;
     if (tooLong) {
@@ -283,10 +294,14 @@ std::unique_ptr<ParticleSystem> ParticleSystem::createFromFile(const std::string
         return create(emptyDef());
     }
     ParticleDef def;
-    if (const char* error = parseDef(*text, plistName, def)) {
+    bool clean = true;
+    if (const char* error = parseDef(*text, plistName, def, clean)) {
         HD_LOGW("assets", "malformed particle file %s: %s", plistName.c_str(), error);
         return create(emptyDef());
     }
+    // A file whose faults were logged is read again, so each build says them.
+    if (clean && stamp.valid())
+        parsed[*path] = {stamp, def};
     return create(def);
 }
 

@@ -1,3 +1,4 @@
+#include "engine/assets.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/particles.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -563,6 +565,45 @@ TEST_F(ParticleFileTest, UnknownKeyIsSkippedWithAWarning) {
     auto system = ParticleSystem::createFromFile(path);
     EXPECT_EQ(system->totalParticles(), 7);
     EXPECT_TRUE(log_.contains("sparkliness"));
+}
+
+// The file source, counting the files opened.
+class CountingOpens : public hd::AssetSource {
+public:
+    SDL_RWops* open(const std::string& path) const override {
+        ++opens;
+        return files_->open(path);
+    }
+    bool exists(const std::string& path) const override { return files_->exists(path); }
+    hd::AssetStamp stamp(const std::string& path) const override { return files_->stamp(path); }
+    mutable int opens = 0;
+
+private:
+    std::shared_ptr<hd::AssetSource> files_ = hd::fileAssetSource();
+};
+
+// Every scene starts the same few particle files: one unchanged since it was read is not read
+// again; a rewritten one is, and one whose faults were logged is read (and complained of) again.
+TEST_F(ParticleFileTest, AFileIsReadAgainOnlyOnceItChanges) {
+    auto source = std::make_shared<CountingOpens>();
+    hd::files::setAssetSource(source);
+    auto path = write("kept.plist", plist("<key>maxParticles</key><integer>7</integer>"));
+    EXPECT_EQ(ParticleSystem::createFromFile(path)->totalParticles(), 7);
+    EXPECT_EQ(ParticleSystem::createFromFile(path)->totalParticles(), 7);
+    EXPECT_EQ(source->opens, 1);
+
+    write("kept.plist", plist("<key>maxParticles</key><integer>12</integer>"));
+    EXPECT_EQ(ParticleSystem::createFromFile(path)->totalParticles(), 12);
+    EXPECT_EQ(source->opens, 2);
+
+    auto odd = write("odd.plist", plist("<key>sparkliness</key><real>9</real>"));
+    ParticleSystem::createFromFile(odd);
+    ParticleSystem::createFromFile(odd);
+    EXPECT_EQ(source->opens, 4);
+    EXPECT_EQ(std::count_if(log_.lines.begin(), log_.lines.end(),
+                            [](auto& w) { return w.find("sparkliness") != std::string::npos; }),
+              2);
+    hd::files::setAssetSource(nullptr);
 }
 
 TEST_F(ParticleFileTest, MissingFileGivesAnEmptySystem) {

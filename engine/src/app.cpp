@@ -400,6 +400,8 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     HD_LOGD("runner", "assets from %s", files::assetRoot().c_str());
+    // The scenes after the first find their files and picture sizes in the index.
+    files::indexAssets();
     // A window draws every frame, so pictures decode ahead on worker threads; headless runs
     // draw only for screenshots and decode only what a screenshot shows.
     textureCache().setDecodeAhead(!options.headless);

@@ -73,6 +73,14 @@ SDL_RWops* openPositioned(const std::string& path, AssetStamp& stamp) {
 
 class FileAssetSource : public AssetSource {
 public:
+    bool listsFiles() const override {
+#if defined(__ANDROID__)
+        return false; // relative paths are the package's assets, which cannot be listed
+#else
+        return true;
+#endif
+    }
+
     SDL_RWops* open(const std::string& path) const override {
         return SDL_RWFromFile(path.c_str(), "rb");
     }

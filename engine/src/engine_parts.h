@@ -30,6 +30,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,19 @@ struct AssetState {
     // Another edition of some assets, looked in first (a folder under the root); empty for none.
     std::string overlay;
     std::string writable;
+    // Every file under `indexedRoot` (full paths), once the indexer has looked; for files read
+    // through `indexedSource` only.
+    std::shared_ptr<const std::unordered_set<std::string>> index;
+    std::string indexedRoot;
+    const AssetSource* indexedSource = nullptr;
+    // The indexer's thread, told to stop early when the engine goes.
+    std::thread indexer;
+    std::atomic<bool> stopIndexing{false};
+    ~AssetState() {
+        stopIndexing = true;
+        if (indexer.joinable())
+            indexer.join();
+    }
 };
 
 struct JniState {

@@ -96,19 +96,28 @@ const std::string& overlay() {
 
 namespace {
 
-// A name in one tree: its top, then each search folder.
-std::optional<std::string> resolveIn(const AssetSource& source, const std::string& top,
-                                     const std::vector<std::string>& folders,
-                                     const std::string& name) {
+// A name in one tree: its top, then each search folder; the first candidate `has`.
+template <class Has>
+std::optional<std::string> findIn(const std::string& top, const std::vector<std::string>& folders,
+                                  const std::string& name, const Has& has) {
     std::string direct = top + name;
-    if (source.exists(direct))
+    if (has(direct))
         return direct;
     for (auto& folder : folders) {
         std::string candidate = top + folder + name;
-        if (source.exists(candidate))
+        if (has(candidate))
             return candidate;
     }
     return std::nullopt;
+}
+
+// A name in the overlay's tree, then in the root's.
+template <class Has>
+std::optional<std::string> find(const AssetState& s, const std::string& name, const Has& has) {
+    if (!s.overlay.empty())
+        if (auto found = findIn(s.root + s.overlay, s.searchPaths, name, has))
+            return found;
+    return findIn(s.root, s.searchPaths, name, has);
 }
 
 } // namespace
@@ -120,10 +129,15 @@ std::optional<std::string> resolve(const std::string& name) {
     const AssetSource& source = *s.source;
     if (name.front() == '/')
         return source.exists(name) ? std::optional(name) : std::nullopt;
-    if (!s.overlay.empty())
-        if (auto found = resolveIn(source, s.root + s.overlay, s.searchPaths, name))
+    // With an index of the tree, the candidate it names is looked at once on the disk (a file
+    // may have gone since); a name it does not hold is looked for in every folder.
+    if (indexed()) {
+        const auto& index = *s.index;
+        auto found = find(s, name, [&](const std::string& p) { return index.count(p) > 0; });
+        if (found && source.exists(*found))
             return found;
-    return resolveIn(source, s.root, s.searchPaths, name);
+    }
+    return find(s, name, [&](const std::string& p) { return source.exists(p); });
 }
 
 SDL_RWops* open(const std::string& path) {

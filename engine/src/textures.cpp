@@ -1,5 +1,6 @@
 #include "engine/textures.h"
 
+#include "asset_index.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -54,10 +55,9 @@ void freeRetired(const RetiredPicture& picture) {
 void Texture::releaseRetired(double budgetMs) {
     auto& retired = parts().pictureState.retired;
     auto start = std::chrono::steady_clock::now();
-    while (!retired.empty() &&
-           (budgetMs < 0 ||
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count() < budgetMs)) {
+    while (!retired.empty() && (budgetMs < 0 || std::chrono::duration<double, std::milli>(
+                                                    std::chrono::steady_clock::now() - start)
+                                                        .count() < budgetMs)) {
         RetiredPicture picture = retired.front();
         retired.pop_front();
         freeRetired(picture);
@@ -248,6 +248,16 @@ TexturePtr loadPicture(const std::string& path, std::string& whyNot, bool& tooLa
 }
 
 } // namespace
+
+void rememberPictureHeaders(const std::vector<IndexedHeader>& indexed) {
+    auto& headers = parts().pictureState.headers;
+    PictureLimits limits = pictureLimits();
+    for (const IndexedHeader& h : indexed) {
+        std::string why;
+        if (withinLimits(h.size, limits, why))
+            headers.try_emplace(h.path, h.stamp, h.size);
+    }
+}
 
 TexturePtr TextureCache::get(const std::string& name) {
     if (name.empty())

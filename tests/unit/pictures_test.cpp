@@ -333,6 +333,7 @@ public:
         ++probes;
         return files_->probe(path, stamp);
     }
+    bool listsFiles() const override { return files_->listsFiles(); }
     mutable int probes = 0;
 
 private:
@@ -361,6 +362,57 @@ TEST_F(PicturesTest, AHeaderIsReadAgainOnlyOnceItsFileChanges) {
     EXPECT_EQ(source->probes, 2);
     EXPECT_EQ(fresh->contentSize(), (Size{200, 100}));
     EXPECT_EQ(colourAt({300, 100}), 0x0000ffu);
+}
+
+// Once the asset tree is indexed, a name is found where the folders put it with one look at the
+// disk, and a picture's size is known without opening it; names the index does not hold (a file
+// added later) or no longer finds (one removed) are looked for in every folder as before.
+TEST_F(PicturesTest, TheAssetIndexFindsNamesAndSizesAsTheFoldersDoWithoutOpeningPictures) {
+    files::addSearchPath("scenes");
+    files::addSearchPath("misc");
+    write("top.png", 4, 4, 0xffff0000);
+    write("scenes/deep/a.png", 20, 10, 0xff00ff00);
+    write("misc/deep/a.png", 30, 10, 0xff0000ff); // a later folder: not the one found
+    write("misc/b.png", 6, 8, 0xff0000ff);
+    write("scenes/gone.png", 5, 5, 0xff0000ff);
+    write("misc/gone.png", 7, 7, 0xff0000ff);
+    auto source = std::make_shared<CountingSource>();
+    files::setAssetSource(source);
+    files::indexAssets();
+    ASSERT_TRUE(hd::test::pumpUntil(mainTaskQueue(), [] { return files::indexed(); }));
+
+    fs::remove(assets.path() / "scenes/gone.png");
+    write("scenes/later.png", 9, 9, 0xff00ff00);
+    const std::string root = files::assetRoot();
+    const struct {
+        const char* name;
+        const char* found; // under the root; nullptr for none
+        int width;
+    } cases[] = {
+        {"top.png", "top.png", 4},
+        {"deep/a.png", "scenes/deep/a.png", 20},
+        {"b.png", "misc/b.png", 6},
+        {"gone.png", "misc/gone.png", 7},
+        {"later.png", "scenes/later.png", 9},
+        {"none.png", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = files::resolve(c.name);
+        ASSERT_EQ(path.has_value(), c.found != nullptr);
+        if (!c.found)
+            continue;
+        EXPECT_EQ(*path, root + c.found);
+        int before = source->probes;
+        ASSERT_NE(textureCache().get(c.name), nullptr);
+        EXPECT_EQ(textureCache().get(c.name)->width(), c.width);
+        bool addedLater = std::string(c.name) == "later.png";
+        EXPECT_EQ(source->probes - before, addedLater ? 1 : 0) << "headers read from the index";
+    }
+    // Another root is not the one indexed.
+    files::setAssetRoot((assets.path() / "scenes").string());
+    EXPECT_FALSE(files::indexed());
+    EXPECT_EQ(files::resolve("deep/a.png"), (assets.path() / "scenes/deep/a.png").string());
 }
 
 // A window draws every frame: the pixels of pictures let go wait for the next frame it draws

@@ -34,6 +34,8 @@ public:
     // Opens an asset for a few small reads (a picture's header) and gives its stamp; by
     // default open() and stamp().
     virtual SDL_RWops* probe(const std::string& path, AssetStamp& stamp) const;
+    // Whether its assets are the files on the disk at their paths, so a folder's can be listed.
+    virtual bool listsFiles() const { return false; }
 };
 
 // Files: absolute paths and paths relative to the working folder (on Android, relative

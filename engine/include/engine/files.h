@@ -42,6 +42,13 @@ std::shared_ptr<AssetSource> sharedAssetSource();
 // Full path of an asset by name, or nothing if no folder holds it. Absolute paths are taken as they
 // are.
 std::optional<std::string> resolve(const std::string& name);
+// Looks over the asset root's files once, off the main thread (files on the disk only). Once that
+// is done (through the main task queue), a name is found with one look at the disk instead of one
+// per folder, and every picture's size is known without opening it. The tree is taken to stay
+// as it is while the game runs; a name the index does not hold is looked for as before.
+void indexAssets();
+// Whether names are found through that index (it is done, for this root and source).
+bool indexed();
 // Opens a resolved path as a stream; nullptr if it cannot be. The caller closes it.
 SDL_RWops* open(const std::string& path);
 // Reads a whole asset into a string; nothing if it cannot be found or read.

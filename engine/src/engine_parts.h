@@ -154,6 +154,9 @@ struct PictureState {
     PictureLookups lookups;
     // Pictures whose pixels have arrived, waiting for their copy on the window's renderer.
     std::deque<std::weak_ptr<const Texture>> arrived;
+    // What a copy to the renderer has taken per pixel lately, in milliseconds (0 before the
+    // first), so that a frame starts no copy its budget cannot hold.
+    double uploadMsPerPixel = 0;
     // Pictures let go while a window draws: a scene's worth freed at once would make the frame
     // that leaves it long, so the window frees them while it draws the frames after.
     std::deque<RetiredPicture> retired;

@@ -120,16 +120,36 @@ void Texture::arrived(const std::weak_ptr<const Texture>& weak) {
 
 void Texture::uploadArrived(SDL_Renderer* renderer, double budgetMs) {
     // A scene's pictures often arrive together; copying them all in one frame would make that
-    // frame long, so each frame copies for so long and leaves the rest to the next.
-    auto& pictures = parts().pictureState.arrived;
+    // frame long, so each frame copies for so long and leaves the rest to the next. A copy is
+    // started only when the time copies have taken per pixel lately says it fits what is left
+    // of the budget (the first of a frame always starts, so a large picture is not left
+    // waiting until a frame has to draw it).
+    PictureState& state = parts().pictureState;
+    auto& pictures = state.arrived;
+    using Ms = std::chrono::duration<double, std::milli>;
     auto start = std::chrono::steady_clock::now();
-    while (!pictures.empty() &&
-           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                   .count() < budgetMs) {
+    bool first = true;
+    while (!pictures.empty()) {
         auto picture = pictures.front().lock();
+        if (!picture || picture->gpuOwner_ == renderer) {
+            pictures.pop_front();
+            continue;
+        }
+        double pixels = double(picture->width_) * picture->height_;
+        double spent = Ms(std::chrono::steady_clock::now() - start).count();
+        if (!first && spent + pixels * state.uploadMsPerPixel >= budgetMs)
+            break;
         pictures.pop_front();
-        if (picture && picture->gpuOwner_ != renderer)
-            picture->gpuTexture(renderer);
+        auto before = std::chrono::steady_clock::now();
+        picture->gpuTexture(renderer);
+        double took = Ms(std::chrono::steady_clock::now() - before).count();
+        if (pixels > 0) {
+            double perPixel = took / pixels;
+            state.uploadMsPerPixel = state.uploadMsPerPixel == 0
+                                         ? perPixel
+                                         : 0.75 * state.uploadMsPerPixel + 0.25 * perPixel;
+        }
+        first = false;
     }
 }
 

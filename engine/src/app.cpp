@@ -326,6 +326,9 @@ private:
             memoryPeak_.emplace();
         MemoryUse now = measureMemory();
         MemoryUse peak = memoryPeak_->take();
+        // Other threads allocate and free between the two looks: the peak holds the use given.
+        peak.heap = std::max(peak.heap, now.heap);
+        peak.resident = std::max(peak.resident, now.resident);
         trace::emit("memory", {{"heap", now.heap},
                                {"resident", now.resident},
                                {"heap_peak", peak.heap},
@@ -387,6 +390,7 @@ int runApplication(const std::function<Application*()>& create, const RunOptions
     // libcurl's global set-up must happen before any other thread exists.
     initNetworking();
     restartNetworking();
+    writeStderrInBackground();
     // Downloads of a run that was killed leave partial files; none can be live before launch.
     removeStalePartialDownloads(files::writablePath());
     std::unique_ptr<Platform> platform =

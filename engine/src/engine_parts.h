@@ -62,7 +62,7 @@ struct LogState {
     std::vector<std::pair<int, LogSink>> sinks;
     int nextId = 1;
     bool toStderr = true;
-    StderrWriter stderrWriter; // started with the first line
+    StderrWriter stderrWriter; // started by writeStderrInBackground
 };
 
 struct NetState {

@@ -76,7 +76,7 @@ void runStderrWriter(StderrWriter& w) {
     }
 }
 
-// Hands a line to the engine's writer thread; false when there is no engine to own one.
+// Hands a line to the engine's writer thread; false when there is none.
 bool queueForStderr(std::string line) {
     Engine* engine = Engine::currentOrNull();
     if (!engine)
@@ -84,10 +84,8 @@ bool queueForStderr(std::string line) {
     StderrWriter& w = engine->parts().log.stderrWriter;
     {
         std::lock_guard lock(w.mutex);
-        if (w.stopping)
+        if (w.stopping || !w.thread.joinable())
             return false;
-        if (!w.thread.joinable())
-            w.thread = std::thread([&w] { runStderrWriter(w); });
         if (w.waiting.size() >= StderrWriter::kMaxWaiting)
             ++w.dropped;
         else
@@ -115,7 +113,7 @@ void writePlatformLog(LogPriority priority, const char* tag, const std::string& 
     line += ": ";
     line += text;
     line += '\n';
-    // Before the engine (and after it) a line is written at once.
+    // Before the engine's writer starts (and after it ends) a line is written at once.
     if (!queueForStderr(line)) {
         std::fflush(stderr);
         writeAll(line);
@@ -133,6 +131,15 @@ StderrWriter::~StderrWriter() {
     wake.notify_one();
     if (thread.joinable())
         thread.join();
+}
+
+void writeStderrInBackground() {
+#if !defined(__ANDROID__)
+    StderrWriter& w = parts().log.stderrWriter;
+    std::lock_guard lock(w.mutex);
+    if (!w.thread.joinable() && !w.stopping)
+        w.thread = std::thread([&w] { runStderrWriter(w); });
+#endif
 }
 
 void logPrint(LogPriority priority, const char* tag, const char* format, ...) {

@@ -32,6 +32,7 @@ TEST_F(LogTest, AStderrThatTakesNothingHoldsNoThreadThatLogs) {
     int savedStderr = ::dup(STDERR_FILENO);
     ::dup2(pipeEnds[1], STDERR_FILENO);
     hd::setLogToStderr(true);
+    hd::writeStderrInBackground();
 
     // At most two queues full are kept: the batch the writer is stuck on and the one after it.
     const int lines = 3 * 4096;

@@ -20,6 +20,11 @@ int addLogSink(LogSink sink);
 void removeLogSink(int id);
 // Turns the stderr copy on or off (tests keep their output quiet).
 void setLogToStderr(bool enabled);
+// From now on the engine's lines reach stderr through a writer thread of their own, so a
+// terminal or pipe that takes them slowly holds up no thread that logs; beyond 4,096 lines
+// waiting, lines are dropped and their number said. A game's run starts it; the thread is
+// started by the caller, so make it from a thread of ordinary priority.
+void writeStderrInBackground();
 
 } // namespace hd
 

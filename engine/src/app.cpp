@@ -24,6 +24,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -347,6 +348,9 @@ private:
 
 int runApplication(const std::function<Application*()>& create, const RunOptions& given) {
     keepLargeBlocksMapped();
+    // A peer gone away (the display server, a stderr nobody reads, a server mid-transfer) makes a
+    // write fail; the signal it would raise by default ends the game before it can say so.
+    std::signal(SIGPIPE, SIG_IGN);
     RunOptions options = given;
     if (options.width <= 0 || options.height <= 0) {
         Size design = parts().def.designSize;

@@ -173,6 +173,34 @@ std::optional<int> waitFor(pid_t pid, double seconds) {
 
 } // namespace
 
+// A peer that has gone away fails a write instead of ending the game with a signal: here its
+// stderr is a pipe nobody will read (as when the terminal that started it has closed), and the
+// game writes log lines from its first moment.
+TEST_F(DesktopTest, AStderrNobodyReadsDoesNotEndTheGame) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    std::string game = script("wait 0.5\n");
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        dup2(pipeFds[1], 2);
+        putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
+        putenv(const_cast<char*>("SDL_AUDIODRIVER=dummy"));
+        std::string data = (dir.path() / "data").string();
+        execl(HD_GAME_BINARY, HD_GAME_BINARY, "--headless", "--data-dir", data.c_str(), "--script",
+              game.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    auto status = waitFor(pid, 60);
+    if (!status)
+        kill(pid, SIGKILL);
+    ASSERT_TRUE(status) << "the game did not end";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
 // The user logs out, or the X server ends, while the game runs in a window: the game says so in
 // one line, puts its store on the disk and ends with status 1, instead of aborting.
 TEST_F(DesktopTest, ADisplayThatGoesAwayUnderTheGameEndsItCleanly) {

@@ -523,7 +523,7 @@ private:
     std::condition_variable work_, decoded_;
     std::thread worker_;
     bool stopping_ = false;
-    std::set<std::string> undecodable_; // reported already; under the lock
+    std::set<std::string> undecodable_;    // reported already; under the lock
     std::map<int, int> channelIds_;        // channel -> id of the effect it last started
     std::unique_ptr<PeakLimiter> limiter_; // after the mixer, when the device takes 16 bits
     float headroom_ = 1;

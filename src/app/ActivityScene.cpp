@@ -475,10 +475,10 @@ void PointingHand::showDrag(hd::Vec2 from, hd::Vec2 to) {
     assert(!swings_ && "a swinging hand stays at its one place");
     sprite_->stopActionsByTag(kDragHintTag);
     hd::Vec2 up{0, kFingertipBelowCentre};
-    hd::Action* drag = sprite_->runAction(hd::sequence(
-        hd::place({from.x + up.x, from.y + up.y}), hd::show(), hd::delayTime(0.4),
-        hd::easeCubicInOut(hd::moveTo(1.2, {to.x + up.x, to.y + up.y})), hd::delayTime(0.5),
-        hd::hide()));
+    hd::Action* drag = sprite_->runAction(
+        hd::sequence(hd::place({from.x + up.x, from.y + up.y}), hd::show(), hd::delayTime(0.4),
+                     hd::easeCubicInOut(hd::moveTo(1.2, {to.x + up.x, to.y + up.y})),
+                     hd::delayTime(0.5), hd::hide()));
     drag->setTag(kDragHintTag);
     dragging_ = true;
 }

@@ -73,8 +73,8 @@ bool WithoutNicePrivilege::raiseRefused() {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return idle != 0; });
     sched_param none{};
-    bool refused = sched_getscheduler(idle) == SCHED_IDLE &&
-                   sched_setscheduler(idle, SCHED_OTHER, &none) != 0;
+    bool refused =
+        sched_getscheduler(idle) == SCHED_IDLE && sched_setscheduler(idle, SCHED_OTHER, &none) != 0;
     done = true;
     changed.notify_all();
     lock.unlock();

@@ -498,7 +498,10 @@ std::string layoutOfSize(std::size_t keys, std::size_t bytes) {
         R"({"node": "big", "property": "opacity", "keys": [)";
     // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "literal" + string&&.
     for (std::size_t i = 0; i < keys; ++i)
-        text.append(i ? "," : "").append(R"({"frame":)").append(std::to_string(i % 1000)).append(R"(,"value":1})");
+        text.append(i ? "," : "")
+            .append(R"({"frame":)")
+            .append(std::to_string(i % 1000))
+            .append(R"(,"value":1})");
     text += "]}]}}";
     if (text.size() < bytes)
         text.append(bytes - text.size(), ' ');

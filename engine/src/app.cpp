@@ -325,11 +325,10 @@ private:
     void traceMemory() {
         if (!memoryPeak_)
             memoryPeak_.emplace();
+        // One look gives both, so the peak holds the use given even while other threads
+        // allocate and free.
         MemoryUse now = measureMemory();
-        MemoryUse peak = memoryPeak_->take();
-        // Other threads allocate and free between the two looks: the peak holds the use given.
-        peak.heap = std::max(peak.heap, now.heap);
-        peak.resident = std::max(peak.resident, now.resident);
+        MemoryUse peak = memoryPeak_->take(now);
         trace::emit("memory", {{"heap", now.heap},
                                {"resident", now.resident},
                                {"heap_peak", peak.heap},

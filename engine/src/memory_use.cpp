@@ -53,13 +53,16 @@ MemoryUse measureMemory() {
 }
 
 void MemoryPeak::sample() {
-    MemoryUse now = measureMemory();
+    keep(measureMemory());
+}
+
+void MemoryPeak::keep(MemoryUse now) {
     peak_.heap = std::max(peak_.heap, now.heap);
     peak_.resident = std::max(peak_.resident, now.resident);
 }
 
-MemoryUse MemoryPeak::take() {
-    sample();
+MemoryUse MemoryPeak::take(MemoryUse now) {
+    keep(now);
     MemoryUse out = peak_;
     peak_ = {};
     return out;

@@ -26,10 +26,11 @@ class MemoryPeak {
 public:
     // Measures now and keeps the highest of each figure.
     void sample();
-    // The peak since the last take (sampled now as well), and starts a new one.
-    MemoryUse take();
+    // The peak since the last take, `now` (the use just measured) among it, and starts a new one.
+    MemoryUse take(MemoryUse now);
 
 private:
+    void keep(MemoryUse now);
     MemoryUse peak_;
 };
 

@@ -267,11 +267,16 @@ public:
 
 private:
     void post(std::function<void()> request) {
+        bool first;
         {
             std::lock_guard lock(requestMutex_);
+            first = requests_.empty();
             requests_.push_back(std::move(request));
         }
-        requested_.notify_one();
+        // The sound thread looks for more requests before it waits, so only the first of a
+        // frame's requests needs to wake it.
+        if (first)
+            requested_.notify_one();
     }
 
     // The sound thread: runs the requests in the order they were made.

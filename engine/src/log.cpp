@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -52,6 +53,9 @@ void writeAll(const std::string& line) {
     }
 }
 
+// How long the writer lets a burst of lines gather before it writes them.
+constexpr std::chrono::milliseconds kBurstGathering{2};
+
 void runStderrWriter(StderrWriter& w) {
     yieldToFrames();
     std::unique_lock lock(w.mutex);
@@ -59,6 +63,9 @@ void runStderrWriter(StderrWriter& w) {
         w.wake.wait(lock, [&] { return w.stopping || !w.waiting.empty(); });
         if (w.waiting.empty())
             return;
+        // Lines come in bursts (a scene's build logs dozens in one frame): the rest of the
+        // burst is let in before the write, so it takes one wake and one write.
+        w.wake.wait_for(lock, kBurstGathering, [&] { return w.stopping; });
         std::deque<std::string> lines;
         lines.swap(w.waiting);
         std::size_t dropped = std::exchange(w.dropped, 0);
@@ -82,16 +89,22 @@ bool queueForStderr(std::string line) {
     if (!engine)
         return false;
     StderrWriter& w = engine->parts().log.stderrWriter;
+    bool first;
     {
         std::lock_guard lock(w.mutex);
         if (w.stopping || !w.thread.joinable())
             return false;
+        first = w.waiting.empty() && w.dropped == 0;
         if (w.waiting.size() >= StderrWriter::kMaxWaiting)
             ++w.dropped;
         else
             w.waiting.push_back(std::move(line));
     }
-    w.wake.notify_one();
+    // The writer takes every line waiting at once, so only the first of a burst wakes it:
+    // waking it for each of the two dozen lines a scene's build logs cost the frame more
+    // than formatting them.
+    if (first)
+        w.wake.notify_one();
     return true;
 }
 

@@ -443,12 +443,19 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (!stopping_ && gate_) {
+                lock.unlock();
+                gate_->pass();
+                lock.lock();
+            }
             if (stopping_) {
                 // SDL keeps this thread's last error in storage of its own, which a thread SDL
                 // did not start has to give back.
                 SDL_TLSCleanup();
                 return;
             }
+            if (queue_.empty())
+                continue; // the sound thread took what was queued meanwhile
             std::string path = std::move(queue_.front());
             queue_.pop_front();
             auto it = effects_.find(path);
@@ -527,6 +534,8 @@ private:
     std::mutex mutex_;
     std::condition_variable work_, decoded_;
     std::thread worker_;
+    // Held off by a window's frames on few cores (none without an engine).
+    FrameGate* gate_ = Engine::currentOrNull() ? &parts().frameGate : nullptr;
     bool stopping_ = false;
     std::set<std::string> undecodable_;    // reported already; under the lock
     std::map<int, int> channelIds_;        // channel -> id of the effect it last started

@@ -17,6 +17,27 @@
 
 namespace hd {
 
+void FrameGate::close() {
+    closed_.store(true, std::memory_order_relaxed);
+}
+
+void FrameGate::open() {
+    if (!closed())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        closed_.store(false, std::memory_order_relaxed);
+    }
+    opened_.notify_all();
+}
+
+void FrameGate::pass() {
+    if (!closed())
+        return;
+    std::unique_lock lock(mutex_);
+    opened_.wait_for(lock, longest_, [&] { return !closed(); });
+}
+
 unsigned usableCores() {
 #if defined(__linux__)
     cpu_set_t set;

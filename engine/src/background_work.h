@@ -3,7 +3,38 @@
 // renderer's own threads or the display server are about to need.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 namespace hd {
+
+// Holds workers off while the main thread works on a window's frame, where there are few cores:
+// there even a worker in the idle class is now and then picked ahead of a main thread that has
+// had its share of a core, and keeps that core until the scheduler's next tick (up to 4 ms).
+// Workers pass it between small pieces of work (a picture file's reads, one sound); it holds
+// nobody unless a window's frames close it.
+class FrameGate {
+public:
+    // `longest`: the most a worker waits at the gate at a time (a frame that never ends, such
+    // as one the system stopped, holds nobody for good).
+    explicit FrameGate(std::chrono::milliseconds longest = std::chrono::milliseconds(50))
+        : longest_(longest) {}
+    // Main thread: a frame's work starts.
+    void close();
+    // Main thread: it waits (for the next frame, or for a worker's result).
+    void open();
+    bool closed() const { return closed_.load(std::memory_order_relaxed); }
+    // Worker: waits while a frame works, at most the longest hold.
+    void pass();
+
+private:
+    std::chrono::milliseconds longest_;
+    std::atomic<bool> closed_{false};
+    std::mutex mutex_;
+    std::condition_variable opened_;
+};
 
 // How many cores this process may run on.
 unsigned usableCores();

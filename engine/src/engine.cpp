@@ -17,7 +17,7 @@ std::atomic<Engine*> g_engine{nullptr};
 
 } // namespace
 
-Engine::Parts::Parts(const EngineDef& d) : def(d), decoder(tasks) {
+Engine::Parts::Parts(const EngineDef& d) : def(d), decoder(tasks, frameGate) {
     director.setAnimationInterval(def.framesPerSecond > 0 ? 1.0 / def.framesPerSecond : 1.0 / 60);
     assets.source = def.assets ? def.assets : fileAssetSource();
     for (const std::string& folder : def.searchFolders)

@@ -3,6 +3,7 @@
 // the director (scenes) first, the log last.
 #pragma once
 
+#include "background_work.h"
 #include "engine/app.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
@@ -207,6 +208,7 @@ struct Engine::Parts {
     JniState jni;
     RunState run;
     PictureState pictureState;
+    FrameGate frameGate; // closed by a window's frames on few cores
     DecodePool decoder;
     TextureCache pictures;
     LayoutState layouts;

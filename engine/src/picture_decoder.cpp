@@ -127,7 +127,7 @@ PictureHeader jpegSize(SDL_RWops* fd) {
 
 } // namespace
 
-DecodePool::DecodePool(TaskQueue& results) : results_(results) {}
+DecodePool::DecodePool(TaskQueue& results, FrameGate& gate) : results_(results), gate_(gate) {}
 
 DecodePool::~DecodePool() {
     finish();
@@ -175,7 +175,12 @@ SDL_Surface* DecodePool::take(PictureDecode& decode) {
         decode.state_ = PictureDecode::State::Done;
         return surface;
     }
+    // The frame waits for the worker, so the worker may have the cores meanwhile.
+    bool frameWorks = gate_.closed();
+    gate_.open();
     finished_.wait(lock, [&] { return decode.state_ == PictureDecode::State::Done; });
+    if (frameWorks)
+        gate_.close();
     return std::exchange(decode.result_, nullptr);
 }
 
@@ -187,6 +192,7 @@ void DecodePool::finish() {
             decode->done_ = nullptr;
         }
     queue_.clear();
+    gate_.open();
     finished_.wait(lock, [&] { return running_ == 0; });
 }
 
@@ -219,7 +225,7 @@ void DecodePool::run() {
         // Frames come first: while a frame is drawn and presented, a decode waits. With few
         // cores even a lowered thread would take a share of the core the renderer needs.
         workOnlyWhenIdle();
-        SDL_Surface* surface = decodePicture(*decode->source_, decode->path_, whyNot);
+        SDL_Surface* surface = decodePicture(*decode->source_, decode->path_, whyNot, &gate_);
         lock.lock();
         --running_;
         if (decode->worker_ != self) {
@@ -323,13 +329,50 @@ bool withinLimits(PictureSize size, const PictureLimits& limits, std::string& wh
     return false;
 }
 
-SDL_Surface* decodePicture(const AssetSource& source, const std::string& path,
-                           std::string& whyNot) {
+namespace {
+
+SDL_RWops* gatedInner(SDL_RWops* gated) {
+    return static_cast<SDL_RWops*>(gated->hidden.unknown.data1);
+}
+
+// A file whose every read first passes a worker's frame gate; closing it closes the file.
+SDL_RWops* withGatedReads(SDL_RWops* in, FrameGate* gate) {
+    SDL_RWops* gated = gate ? SDL_AllocRW() : nullptr;
+    if (!gated)
+        return in;
+    gated->type = SDL_RWOPS_UNKNOWN;
+    gated->hidden.unknown.data1 = in;
+    gated->hidden.unknown.data2 = gate;
+    gated->size = [](SDL_RWops* c) { return SDL_RWsize(gatedInner(c)); };
+    gated->seek = [](SDL_RWops* c, Sint64 offset, int whence) {
+        return SDL_RWseek(gatedInner(c), offset, whence);
+    };
+    gated->read = [](SDL_RWops* c, void* into, size_t size, size_t count) {
+        static_cast<FrameGate*>(c->hidden.unknown.data2)->pass();
+        return SDL_RWread(gatedInner(c), into, size, count);
+    };
+    gated->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t {
+        SDL_SetError("a picture being decoded is not written");
+        return 0;
+    };
+    gated->close = [](SDL_RWops* c) {
+        int result = SDL_RWclose(gatedInner(c));
+        SDL_FreeRW(c);
+        return result;
+    };
+    return gated;
+}
+
+} // namespace
+
+SDL_Surface* decodePicture(const AssetSource& source, const std::string& path, std::string& whyNot,
+                           FrameGate* gate) {
     SDL_RWops* in = source.open(path);
     if (!in) {
         whyNot = "cannot open " + path;
         return nullptr;
     }
+    in = withGatedReads(in, gate);
     // A chunk length beyond the file would have the decoder read and checksum as much.
     unsigned char signature[sizeof kPngSignature];
     if (readAt(in, 0, signature, sizeof signature) &&

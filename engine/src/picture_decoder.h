@@ -23,6 +23,7 @@ struct SDL_RWops;
 
 namespace hd {
 
+class FrameGate;
 class TaskQueue;
 
 struct PictureSize {
@@ -75,8 +76,9 @@ private:
 
 // Decodes a picture file. Pictures of 32 bits with alpha stay as the decoder gives them
 // (every renderer takes those); anything else becomes ARGB8888. nullptr on failure, with the
-// decoder's reason in `whyNot`.
-SDL_Surface* decodePicture(const AssetSource& source, const std::string& path, std::string& whyNot);
+// decoder's reason in `whyNot`. A worker gives its `gate`, which every read of the file passes.
+SDL_Surface* decodePicture(const AssetSource& source, const std::string& path, std::string& whyNot,
+                           FrameGate* gate = nullptr);
 
 // The pixels of one picture, decoded at most once, by whichever thread gets to it first.
 // Every member is for the main thread; the workers reach the state only under the
@@ -119,7 +121,7 @@ private:
 // held for bookkeeping, never while decoding. Finished decodes are posted to `results`.
 class DecodePool {
 public:
-    explicit DecodePool(TaskQueue& results);
+    DecodePool(TaskQueue& results, FrameGate& gate);
     ~DecodePool();
     DecodePool(const DecodePool&) = delete;
     DecodePool& operator=(const DecodePool&) = delete;
@@ -135,6 +137,7 @@ private:
     void run();
 
     TaskQueue& results_;
+    FrameGate& gate_;
     std::mutex mutex_;
     std::condition_variable work_, finished_;
     std::deque<std::weak_ptr<PictureDecode>> queue_;

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/render.h"
 
+#include "background_work.h"
 #include "engine_parts.h"
 
 #include <SDL.h>
@@ -431,7 +432,13 @@ public:
         auto now = Clock::now();
         if (frameStart_ < now)
             frameStart_ = now; // fell behind: do not try to catch up with a burst of frames
+        // Decoders and other workers have the cores between frames; with few cores they wait
+        // while a frame is worked on, drawn and presented.
+        FrameGate& gate = parts().frameGate;
+        gate.open();
         std::this_thread::sleep_until(frameStart_);
+        if (fewCores_)
+            gate.close();
     }
 
     RenderBackend& screenshots() override {
@@ -508,6 +515,7 @@ private:
     std::vector<SDL_GameController*> gamepads_;
     StickDirections stick_;
     Clock::time_point frameStart_ = Clock::now();
+    const bool fewCores_ = usableCores() <= 2;
 };
 
 } // namespace

@@ -58,6 +58,10 @@ void workOnlyWhenIdle() {
 
 void yieldToFrames() {
 #if defined(__linux__)
+    // The batch class never takes a core from the thread that woke it: a lowered priority
+    // alone still let a writer the main thread had just woken take the main thread's core.
+    sched_param none{};
+    sched_setscheduler(0, SCHED_BATCH, &none);
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
 #endif
 }

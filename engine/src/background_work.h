@@ -46,8 +46,8 @@ unsigned usableCores();
 void workOnlyWhenIdle();
 
 // Lowers the calling thread a little, for work that must go on promptly but never ahead of a
-// frame (the store's writer): woken by the main thread, it does not take the main thread's core
-// from it.
+// frame (the store's and the log's writers): woken by the main thread, it waits for the main
+// thread to let its core go instead of taking it.
 void yieldToFrames();
 
 // How long the calling thread has run on a core, in milliseconds; 0 where that is not known.

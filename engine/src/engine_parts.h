@@ -53,6 +53,9 @@ struct StderrWriter {
     std::deque<std::string> waiting;
     std::size_t dropped = 0;
     bool stopping = false;
+    bool flushing = false; // someone waits for every line to be written
+    bool writing = false;  // a batch is being written, outside the lock
+    std::condition_variable written;
     std::thread thread;
     // Writes what waits, then ends the thread.
     ~StderrWriter();

@@ -65,10 +65,11 @@ void runStderrWriter(StderrWriter& w) {
             return;
         // Lines come in bursts (a scene's build logs dozens in one frame): the rest of the
         // burst is let in before the write, so it takes one wake and one write.
-        w.wake.wait_for(lock, kBurstGathering, [&] { return w.stopping; });
+        w.wake.wait_for(lock, kBurstGathering, [&] { return w.stopping || w.flushing; });
         std::deque<std::string> lines;
         lines.swap(w.waiting);
         std::size_t dropped = std::exchange(w.dropped, 0);
+        w.writing = true;
         lock.unlock();
         std::string batch;
         for (const std::string& line : lines)
@@ -80,6 +81,8 @@ void runStderrWriter(StderrWriter& w) {
         }
         writeAll(batch);
         lock.lock();
+        w.writing = false;
+        w.written.notify_all();
     }
 }
 
@@ -144,6 +147,23 @@ StderrWriter::~StderrWriter() {
     wake.notify_one();
     if (thread.joinable())
         thread.join();
+}
+
+void flushStderr() {
+#if !defined(__ANDROID__)
+    Engine* engine = Engine::currentOrNull();
+    if (!engine)
+        return;
+    StderrWriter& w = engine->parts().log.stderrWriter;
+    std::unique_lock lock(w.mutex);
+    if (!w.thread.joinable())
+        return;
+    w.flushing = true;
+    w.wake.notify_one();
+    w.written.wait_for(lock, std::chrono::milliseconds(500),
+                       [&] { return w.waiting.empty() && w.dropped == 0 && !w.writing; });
+    w.flushing = false;
+#endif
 }
 
 void writeStderrInBackground() {

@@ -71,9 +71,11 @@ int onDisplayLost(void*) {
     Engine* engine = Engine::currentOrNull();
     if (engine && engine->parts().run.endWithoutDisplay) {
         engine->parts().run.endWithoutDisplay(kDisplayLostStatus);
+        flushStderr(); // the process ends without the engine's end, which would write them
         std::_Exit(kDisplayLostStatus);
     }
     // The run had ended and its store was closed already.
+    flushStderr();
     std::_Exit(engine ? engine->parts().run.exitStatus : kDisplayLostStatus);
 }
 

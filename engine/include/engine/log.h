@@ -25,6 +25,9 @@ void setLogToStderr(bool enabled);
 // waiting, lines are dropped and their number said. A game's run starts it; the thread is
 // started by the caller, so make it from a thread of ordinary priority.
 void writeStderrInBackground();
+// Waits (at most half a second) until the writer thread has written every line waiting: for a
+// process about to end at once, without the engine's end.
+void flushStderr();
 
 } // namespace hd
 

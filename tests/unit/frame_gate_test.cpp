@@ -50,7 +50,9 @@ private:
 
 TEST_F(FrameGateTest, AWorkerWaitsWhileAFrameWorksAndGoesOnWhenItEnds) {
     hd::FrameGate gate(10s);
-    gate.pass(); // open: nobody waits
+    auto start = Clock::now();
+    gate.pass();
+    EXPECT_LT(Clock::now() - start, 5s) << "an open gate held a worker";
     gate.close();
     std::atomic<bool> passed{false};
     std::thread worker([&] {
@@ -67,7 +69,7 @@ TEST_F(FrameGateTest, AWorkerWaitsWhileAFrameWorksAndGoesOnWhenItEnds) {
     // A frame that never ends holds a worker no longer than the gate's longest hold.
     hd::FrameGate shortHold(20ms);
     shortHold.close();
-    auto start = Clock::now();
+    start = Clock::now();
     std::thread held([&] { shortHold.pass(); });
     held.join();
     EXPECT_GE(Clock::now() - start, 15ms);

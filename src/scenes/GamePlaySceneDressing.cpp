@@ -1,6 +1,7 @@
 #include "scenes/GamePlaySceneDressing.h"
 
 #include "engine/menu.h"
+#include "engine/textures.h"
 
 #include <string>
 #include <vector>
@@ -84,6 +85,11 @@ void GamePlaySceneDressing::buildContent() {
     setTouchTargets(std::move(targets));
     for (int i = 0; i < kCategories; ++i)
         offer(i);
+    // A chosen option replaces its part of the room in the frame of the tap: every option is
+    // loaded now, so in a window it decodes while the child looks and that frame waits for none.
+    for (const CategoryDef& def : kCategoryDefs)
+        for (int n = 1; n <= kOptions; ++n)
+            hd::textureCache().get(numbered(def.optionPrefix, n));
 }
 // clang-format on
 

@@ -10,6 +10,8 @@
 
 #include "support/engine_fixture.h"
 #include "support/game_fixture.h"
+#include "support/idle_workers.h"
+#include "support/queue_pump.h"
 
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -19,6 +21,7 @@
 #include "engine/particles.h"
 #include "engine/scenario.h"
 #include "engine/store.h"
+#include "engine/tasks.h"
 #include "engine/textures.h"
 
 #include <SDL.h>
@@ -195,7 +198,8 @@ std::vector<uint32_t> drawnPixels(hd::RenderBackend& backend, const std::filesys
     EXPECT_TRUE(backend.saveScreenshot(shot.string()));
     std::vector<uint32_t> pixels;
     SDL_Surface* loaded = IMG_Load(shot.c_str());
-    SDL_Surface* c = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_Surface* c =
+        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (!c) {
         ADD_FAILURE() << "cannot read " << shot;
     } else {
@@ -243,8 +247,8 @@ TEST_F(SceneFrameTest, TheBurstSparklesAroundTheDeedWithoutWhitingItOut) {
                     whited += a == 0xffffff && b != 0xffffff;
                     int most = 0;
                     for (int shift : {0, 8, 16})
-                        most = std::max(most, std::abs(int((a >> shift) & 0xff) -
-                                                       int((b >> shift) & 0xff)));
+                        most = std::max(
+                            most, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
                     kept += most <= 48;
                 }
             EXPECT_EQ(whited, 0) << "frame " << frame << " whites out scene pixels";
@@ -456,6 +460,40 @@ TEST_F(SceneFrameTest, ASceneThatCannotBeBuiltLeavesTheChildWhereItWas) {
         ASSERT_TRUE(director().inTransition()) << "building works again";
         EXPECT_EQ(className(director().nextScene()->children().front().get()), c.leadsTo);
     }
+}
+
+// In a window pictures decode ahead; a room option a child picks takes the place of its part of
+// the room in the frame of the tap, so that frame must find it decoded already.
+TEST_F(SceneFrameTest, ARoomOptionAChildPicksIsDecodedBeforeTheTap) {
+    hd::textureCache().setDecodeAhead(true);
+    start(10);
+    framesUntilFaded();
+    const std::vector<std::string> loaded = hd::textureCache().paths();
+    for (const char* option : {"dress/wall/3.png", "dress/floor/2.png", "dress/sofa/4.png"}) {
+        SCOPED_TRACE(option);
+        bool ahead = std::any_of(loaded.begin(), loaded.end(), [&](const std::string& path) {
+            return path.ends_with(std::string("/") + option);
+        });
+        ASSERT_TRUE(ahead) << "not loaded with the scene";
+        hd::TexturePtr picture = hd::textureCache().get(option);
+        EXPECT_TRUE(hd::test::pumpUntil(hd::mainTaskQueue(), [&] { return picture->decoded(); }));
+    }
+    // From here on no file can be read: what the tap shows must be in already.
+    auto gate = std::make_shared<hdtest::GatedSource>();
+    hd::files::setAssetSource(gate);
+    {
+        hdtest::GateTimer timer(*gate, 3);
+        tap("categoryButtons[0]");
+        tap("wallThumbs[2]");
+        auto* wall = dynamic_cast<hd::Sprite*>(named("wallPicture"));
+        ASSERT_NE(wall, nullptr);
+        EXPECT_EQ(wall->pictureName(), "dress/wall/3.png");
+        EXPECT_TRUE(wall->texture() && wall->texture()->decoded());
+        EXPECT_FALSE(gate->letThroughYet()) << "the tap's frames waited for a file";
+    }
+    gate->letThrough();
+    hd::files::setAssetSource(nullptr);
+    hd::textureCache().setDecodeAhead(false);
 }
 
 } // namespace

@@ -166,7 +166,9 @@ public:
         if (!opened) {
             why = Mix_GetError();
             Mix_Quit();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            // Taking the sound driver down here would hold the start: ALSA's device watcher
+            // sleeps a tenth of a second between its looks, and SDL waits for it. The game plays
+            // on silently, so the driver stays up until SDL ends with the game.
             return false;
         }
         Mix_AllocateChannels(kInitialChannels);

@@ -396,9 +396,13 @@ SDL_Surface* decodePicture(const AssetSource& source, const std::string& path, s
     if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888)
         return loaded;
     // Three-byte and palette pictures: no renderer takes them as they are.
+    bool opaque = !SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_ISPIXELFORMAT_INDEXED(format) &&
+                  !SDL_HasColorKey(loaded);
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!converted)
         whyNot = SDL_GetError();
+    else
+        SDL_SetSurfaceBlendMode(converted, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(loaded);
     return converted;
 }

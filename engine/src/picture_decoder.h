@@ -75,7 +75,8 @@ private:
 };
 
 // Decodes a picture file. Pictures of 32 bits with alpha stay as the decoder gives them
-// (every renderer takes those); anything else becomes ARGB8888. nullptr on failure, with the
+// (every renderer takes those); anything else becomes ARGB8888, and one whose file has no
+// transparency at all comes back with the blend mode none. nullptr on failure, with the
 // decoder's reason in `whyNot`. A worker gives its `gate`, which every read of the file passes.
 SDL_Surface* decodePicture(const AssetSource& source, const std::string& path, std::string& whyNot,
                            FrameGate* gate = nullptr);

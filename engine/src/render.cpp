@@ -44,7 +44,7 @@ void RenderQueue::pushQuad(const Texture* texture, const Affine& world, Rect loc
     commands_.push_back(std::move(command));
 }
 
-const std::vector<DrawCommand>& RenderQueue::sorted() {
+std::vector<DrawCommand>& RenderQueue::sorted() {
     std::stable_sort(
         commands_.begin(), commands_.end(),
         [](const DrawCommand& a, const DrawCommand& b) { return a.globalZ < b.globalZ; });
@@ -52,6 +52,19 @@ const std::vector<DrawCommand>& RenderQueue::sorted() {
 }
 
 namespace {
+
+// Scales a command's colours by `light` / 255, as a black layer of opacity 255 - `light` over
+// it would.
+void darken(DrawCommand& command, uint8_t light) {
+    auto scale = [light](uint8_t& c) { c = static_cast<uint8_t>((c * light + 127) / 255); };
+    for (uint8_t* c : {&command.quad.color.r, &command.quad.color.g, &command.quad.color.b})
+        scale(*c);
+    for (Vertex& v : command.vertices) {
+        scale(v.r);
+        scale(v.g);
+        scale(v.b);
+    }
+}
 
 // How long a frame spends freeing pictures let go (a scene's worth takes 1-2 ms in all): the
 // rest wait for the frames after.
@@ -139,12 +152,20 @@ public:
         }
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        const std::vector<DrawCommand>& commands = queue.sorted();
+        std::vector<DrawCommand>& commands = queue.sorted();
         // Every picture still to be decoded starts now, so those this frame waits for decode
         // side by side.
         for (const DrawCommand& command : commands)
             if (command.texture)
                 command.texture->prefetch();
+        // A fade through black darkens every colour drawn instead of laying a black rectangle
+        // over the frame: blending is linear in the colours, so the frame is the same to the
+        // rounding, and neither renderer blends the whole window once more each fading frame.
+        if (fadeOpacity == 255)
+            commands.clear();
+        else if (fadeOpacity > 0)
+            for (DrawCommand& command : commands)
+                darken(command, static_cast<uint8_t>(255 - fadeOpacity));
         for (const DrawCommand& command : commands) {
             SDL_Texture* texture =
                 command.texture ? command.texture->gpuTexture(renderer_) : nullptr;
@@ -152,6 +173,8 @@ public:
                 continue; // a picture that cannot be decoded shows nothing
             SDL_BlendMode mode =
                 command.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+            if (texture && coversWhatIsUnder(command))
+                mode = SDL_BLENDMODE_NONE;
             if (texture)
                 SDL_SetTextureBlendMode(texture, mode);
             else
@@ -160,11 +183,6 @@ public:
                 drawQuadCopies(command, texture, sx, sy, h);
             else if (!(command.isQuad && texture && drawCopy(command.quad, texture, sx, sy, h)))
                 drawTriangles(command, 0, command.vertices.size(), texture, sx, sy, h);
-        }
-        if (fadeOpacity > 0) {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, fadeOpacity);
-            SDL_RenderFillRect(renderer_, nullptr);
         }
         if (!surface_)
             SDL_RenderPresent(renderer_);
@@ -200,6 +218,13 @@ public:
     }
 
 private:
+    // Whether a picture hides everything under it, so it needs no blending: an opaque picture
+    // drawn normally as one rectangle at full opacity. The renderers copy such a picture faster.
+    static bool coversWhatIsUnder(const DrawCommand& command) {
+        return command.isQuad && command.blend == BlendMode::Normal && command.texture->opaque() &&
+               command.quad.opacity == 255;
+    }
+
     // Draws a rectangle whose transform is a rotation with scale as one copy. SDL's software
     // rasteriser mis-draws and can crash on screen-sized triangles, and a copy is exact.
     bool drawCopy(const QuadInfo& q, SDL_Texture* texture, float sx, float sy, int h) {

@@ -18,11 +18,22 @@
 
 namespace hd {
 
+namespace {
+
+// The decoder marks pictures with no transparency by the surface's blend mode.
+bool drawsWithoutBlending(SDL_Surface* surface) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    return SDL_GetSurfaceBlendMode(surface, &mode) == 0 && mode == SDL_BLENDMODE_NONE;
+}
+
+} // namespace
+
 Texture::Texture(SDL_Surface* surface, std::string path)
     : surface_(surface), failed_(!surface), path_(std::move(path)) {
     if (surface_) {
         width_ = surface_->w;
         height_ = surface_->h;
+        opaque_ = drawsWithoutBlending(surface_);
     }
 }
 
@@ -81,6 +92,8 @@ void Texture::dropPixels() {
 void Texture::takePixels(SDL_Surface* surface) const {
     surface_ = surface;
     failed_ = !surface;
+    if (surface)
+        opaque_ = drawsWithoutBlending(surface);
     if (!surface) {
         HD_LOGW("assets", "cannot decode %s: %s", path_.c_str(), decode_->whyNot().c_str());
     } else if (surface->w != width_ || surface->h != height_) {

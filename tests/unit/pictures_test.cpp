@@ -147,6 +147,44 @@ TEST_F(PicturesTest, PixelsStayAsTheDecoderGivesThemWhereEveryRendererTakesThem)
     }
 }
 
+TEST_F(PicturesTest, APictureWithoutTransparencyHidesWhatIsUnderItOnlyWhenDrawnPlainly) {
+    // A blue picture over a red one; an opaque picture may skip blending only where the result
+    // is the same, so a fading, additive or turned one still shows the red.
+    struct Case {
+        const char* file;
+        bool opaque;
+        uint8_t opacity;
+        BlendMode blend;
+        float degrees;
+        Vec2 probe; // a turned picture leaves the corners of its rectangle to what is under it
+        uint32_t expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"plain.rgb.png",  true,  255, BlendMode::Normal,   0,  {480, 320}, 0x0000ff},
+        {"fading.rgb.png", true,  128, BlendMode::Normal,   0,  {480, 320}, 0x7f0080},
+        {"added.rgb.png",  true,  255, BlendMode::Additive, 0,  {480, 320}, 0xff00ff},
+        {"turned.rgb.png", true,  255, BlendMode::Normal,   45, {435, 275}, 0xff0000},
+        {"photo.jpg",      true,  255, BlendMode::Normal,   0,  {480, 320}, 0x0000fe},
+        {"alpha.png",      false, 255, BlendMode::Normal,   0,  {480, 320}, 0x0000ff},
+    };
+    // clang-format on
+    write("under.png", 960, 640, 0xffff0000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Sprite* under = layer->add(Sprite::create("under.png", {480, 320}));
+        write(c.file, 100, 100, 0xff0000ff);
+        Sprite* top = layer->add(Sprite::create(c.file, {480, 320}));
+        top->setOpacity(c.opacity);
+        top->setBlendMode(c.blend);
+        top->setRotation(c.degrees);
+        EXPECT_TRUE(near(colourAt(c.probe), c.expected, 2)) << std::hex << colourAt(c.probe);
+        EXPECT_EQ(top->texture()->opaque(), c.opaque);
+        top->removeFromParent();
+        under->removeFromParent();
+    }
+}
+
 TEST_F(PicturesTest, APictureBrokenInsideKeepsItsHeaderSizeAndDrawsNothing) {
     // A valid signature, header and end chunk around a body no decoder can read.
     const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0,  0, 0,

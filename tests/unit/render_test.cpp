@@ -1,6 +1,7 @@
 // What the software backend draws: pictures under mirroring, rotation and
-// negative scale land where a player expects, skewed ones still draw, and
-// particles look the same drawn as copies or as triangles.
+// negative scale land where a player expects, skewed ones still draw, a fade
+// darkens them all alike, and particles look the same drawn as copies or as
+// triangles.
 #include "support/engine_fixture.h"
 
 #include "engine/particles.h"
@@ -9,6 +10,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace hd;
 
@@ -72,13 +76,63 @@ TEST_F(RenderTest, SkewedAndFullScreenPicturesDraw) {
     layer->add(Sprite::create({.picture = "full.png", .anchor = {0, 0}}));
     EXPECT_EQ(colourAt({1, 1}), 0x00ff00u);
     EXPECT_EQ(colourAt({958, 638}), 0x00ff00u);
-    // A rotated parent with a non-uniformly scaled child is a skew: drawn as triangles.
+    // A non-uniformly scaled parent with a rotated child is a skew: drawn as triangles.
     Node* parent = layer->add(std::make_unique<Node>(), 1);
     parent->setPosition({480, 320});
-    parent->setRotation(45);
+    parent->setScaleX(3);
     Sprite* child = parent->add(Sprite::create("halves.png"));
-    child->setScaleX(3);
+    child->setRotation(45);
     EXPECT_EQ(colourAt({480, 320}) & 0x00ff00, 0u); // covered by the picture, not the green below
+}
+
+TEST_F(RenderTest, AFadeDarkensEveryKindOfPictureAsABlackOverlayWould) {
+    // An opaque backdrop, a half see-through picture, an additive one and a skewed one (drawn
+    // as triangles), each of its own colour.
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 200, 120, 40));
+    IMG_SavePNG(rgb, (assets.path() / "backdrop.png").c_str());
+    SDL_FreeSurface(rgb);
+    hdtest::writePng(assets.path() / "glass.png", 100, 100, 0x8000c0ff);
+    hdtest::writePng(assets.path() / "glow.png", 100, 100, 0xff303030);
+    layer->add(Sprite::create({.picture = "backdrop.png", .anchor = {0, 0}}));
+    layer->add(Sprite::create("glass.png", {200, 320}));
+    layer->add(Sprite::create("glow.png", {480, 320}))->setBlendMode(BlendMode::Additive);
+    Node* stretched = layer->add(std::make_unique<Node>());
+    stretched->setPosition({760, 320});
+    stretched->setScaleX(2);
+    stretched->add(Sprite::create("halves.png"))->setRotation(30);
+    const Vec2 probes[] = {{50, 50}, {200, 320}, {480, 320}, {760, 320}};
+    auto drawnWith = [&](uint8_t fade) {
+        RenderQueue queue;
+        director().runningScene()->visit(queue, Affine{});
+        backend->drawFrame(queue, fade);
+        std::string path = (assets.path() / "faded.png").string();
+        EXPECT_TRUE(backend->saveScreenshot(path));
+        SDL_Surface* shot = IMG_Load(path.c_str());
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+        std::vector<uint32_t> colours;
+        for (Vec2 p : probes)
+            colours.push_back(
+                static_cast<uint32_t*>(c->pixels)[(c->h - static_cast<int>(p.y)) * (c->pitch / 4) +
+                                                  static_cast<int>(p.x)] &
+                0xffffff);
+        SDL_FreeSurface(c);
+        SDL_FreeSurface(shot);
+        return colours;
+    };
+    std::vector<uint32_t> unfaded = drawnWith(0);
+
+    for (int fade : {1, 64, 128, 200, 254, 255}) {
+        SCOPED_TRACE(fade);
+        std::vector<uint32_t> faded = drawnWith(static_cast<uint8_t>(fade));
+        for (std::size_t i = 0; i < faded.size(); ++i)
+            for (int shift : {0, 8, 16}) {
+                double full = (unfaded[i] >> shift) & 0xff;
+                int expected = static_cast<int>(std::lround(full * (255 - fade) / 255));
+                int got = static_cast<int>((faded[i] >> shift) & 0xff);
+                EXPECT_NEAR(got, expected, 2) << "probe " << i << ", shift " << shift;
+            }
+    }
 }
 
 TEST_F(RenderTest, ParticlesLookTheSameDrawnAsCopiesOrAsTriangles) {

@@ -53,7 +53,7 @@ public:
     void pushQuad(const Texture* texture, const Affine& world, Rect local, Rect uv, Color3 color,
                   uint8_t opacity, BlendMode blend, float globalZ);
     // Sorts by global z-order and returns the commands.
-    const std::vector<DrawCommand>& sorted();
+    std::vector<DrawCommand>& sorted();
     void clear() { commands_.clear(); }
 
 private:
@@ -63,8 +63,8 @@ private:
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
-    // Draws a frame: clears to black, draws the queue, then a black overlay of some opacity
-    // (scene fades), and presents.
+    // Draws a frame: clears to black, draws the queue as if under a black overlay of some
+    // opacity (scene fades), and presents.
     virtual void drawFrame(RenderQueue& queue, uint8_t fadeOpacity) = 0;
     // Writes the last drawn frame to a PNG file; false on failure.
     virtual bool saveScreenshot(const std::string& path) = 0;

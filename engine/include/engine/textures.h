@@ -44,6 +44,9 @@ public:
     void prefetch() const;
     // Whether the pixels are in (or the decode has failed), so nothing waits for them.
     bool decoded() const { return surface_ || failed_; }
+    // Whether the picture, once decoded, has no transparent pixel (its file has no alpha), so
+    // it may be drawn over what lies under it without blending.
+    bool opaque() const { return opaque_; }
     // The backend's copy for a renderer, created on first use.
     SDL_Texture* gpuTexture(SDL_Renderer* renderer) const;
     // Copies pictures whose pixels have arrived to the window's renderer, for about `budgetMs`
@@ -65,6 +68,7 @@ private:
 
     mutable SDL_Surface* surface_ = nullptr;
     mutable bool failed_ = false;
+    mutable bool opaque_ = false;
     std::shared_ptr<PictureDecode> decode_;
     std::string path_;
     int width_ = 0, height_ = 0;

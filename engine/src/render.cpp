@@ -102,7 +102,8 @@ SDL_Renderer* createWindowRenderer(SDL_Window* window) {
 
 class SdlRenderBackend : public RenderBackend {
 public:
-    SdlRenderBackend(SDL_Window* window, int width, int height, QuadBatchDrawing quads)
+    SdlRenderBackend(SDL_Window* window, int width, int height, QuadBatchDrawing quads,
+                     FadeDrawing fades)
         : width_(width), height_(height) {
         if (window) {
             renderer_ = createWindowRenderer(window);
@@ -122,6 +123,9 @@ public:
             SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         quadCopies_ =
             quads == QuadBatchDrawing::Copies || (quads == QuadBatchDrawing::Auto && software_);
+        // The software renderer copies pictures of scaled colours through its slow general
+        // path, which costs more than one blended rectangle.
+        darkenFades_ = fades == FadeDrawing::Darken || (fades == FadeDrawing::Auto && !software_);
         // A window draws every frame: pictures go to its renderer as soon as they are decoded.
         if (window)
             setPictureUploadRenderer(renderer_);
@@ -158,12 +162,11 @@ public:
         for (const DrawCommand& command : commands)
             if (command.texture)
                 command.texture->prefetch();
-        // A fade through black darkens every colour drawn instead of laying a black rectangle
-        // over the frame: blending is linear in the colours, so the frame is the same to the
-        // rounding, and neither renderer blends the whole window once more each fading frame.
+        // A black frame shows nothing of the scene. Darkening every colour drawn looks as the
+        // black overlay would, since blending is linear in the colours, to the rounding.
         if (fadeOpacity == 255)
             commands.clear();
-        else if (fadeOpacity > 0)
+        else if (fadeOpacity > 0 && darkenFades_)
             for (DrawCommand& command : commands)
                 darken(command, static_cast<uint8_t>(255 - fadeOpacity));
         for (const DrawCommand& command : commands) {
@@ -183,6 +186,11 @@ public:
                 drawQuadCopies(command, texture, sx, sy, h);
             else if (!(command.isQuad && texture && drawCopy(command.quad, texture, sx, sy, h)))
                 drawTriangles(command, 0, command.vertices.size(), texture, sx, sy, h);
+        }
+        if (fadeOpacity > 0 && fadeOpacity < 255 && !darkenFades_) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, fadeOpacity);
+            SDL_RenderFillRect(renderer_, nullptr);
         }
         if (!surface_)
             SDL_RenderPresent(renderer_);
@@ -338,14 +346,15 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     bool software_ = false;
     bool quadCopies_ = false;
+    bool darkenFades_ = false;
 };
 
 } // namespace
 
 std::unique_ptr<RenderBackend> createSdlRenderBackend(void* sdlWindow, int width, int height,
-                                                      QuadBatchDrawing quads) {
+                                                      QuadBatchDrawing quads, FadeDrawing fades) {
     return std::make_unique<SdlRenderBackend>(static_cast<SDL_Window*>(sdlWindow), width, height,
-                                              quads);
+                                              quads, fades);
 }
 
 } // namespace hd

@@ -1,6 +1,6 @@
 // What the software backend draws: pictures under mirroring, rotation and
 // negative scale land where a player expects, skewed ones still draw, a fade
-// darkens them all alike, and particles look the same drawn as copies or as
+// darkens them all alike (overlaid or darkened), and particles look the same drawn as copies or as
 // triangles.
 #include "support/engine_fixture.h"
 
@@ -102,12 +102,12 @@ TEST_F(RenderTest, AFadeDarkensEveryKindOfPictureAsABlackOverlayWould) {
     stretched->setScaleX(2);
     stretched->add(Sprite::create("halves.png"))->setRotation(30);
     const Vec2 probes[] = {{50, 50}, {200, 320}, {480, 320}, {760, 320}};
-    auto drawnWith = [&](uint8_t fade) {
+    auto drawnWith = [&](RenderBackend& drawer, uint8_t fade) {
         RenderQueue queue;
         director().runningScene()->visit(queue, Affine{});
-        backend->drawFrame(queue, fade);
+        drawer.drawFrame(queue, fade);
         std::string path = (assets.path() / "faded.png").string();
-        EXPECT_TRUE(backend->saveScreenshot(path));
+        EXPECT_TRUE(drawer.saveScreenshot(path));
         SDL_Surface* shot = IMG_Load(path.c_str());
         SDL_Surface* c = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
         std::vector<uint32_t> colours;
@@ -120,18 +120,21 @@ TEST_F(RenderTest, AFadeDarkensEveryKindOfPictureAsABlackOverlayWould) {
         SDL_FreeSurface(shot);
         return colours;
     };
-    std::vector<uint32_t> unfaded = drawnWith(0);
-
-    for (int fade : {1, 64, 128, 200, 254, 255}) {
-        SCOPED_TRACE(fade);
-        std::vector<uint32_t> faded = drawnWith(static_cast<uint8_t>(fade));
-        for (std::size_t i = 0; i < faded.size(); ++i)
-            for (int shift : {0, 8, 16}) {
-                double full = (unfaded[i] >> shift) & 0xff;
-                int expected = static_cast<int>(std::lround(full * (255 - fade) / 255));
-                int got = static_cast<int>((faded[i] >> shift) & 0xff);
-                EXPECT_NEAR(got, expected, 2) << "probe " << i << ", shift " << shift;
-            }
+    std::vector<uint32_t> unfaded = drawnWith(*backend, 0);
+    for (FadeDrawing fades : {FadeDrawing::Overlay, FadeDrawing::Darken}) {
+        SCOPED_TRACE(fades == FadeDrawing::Overlay ? "overlay" : "darkened");
+        auto drawer = createSdlRenderBackend(nullptr, 960, 640, QuadBatchDrawing::Auto, fades);
+        for (int fade : {1, 64, 128, 200, 254, 255}) {
+            SCOPED_TRACE(fade);
+            std::vector<uint32_t> faded = drawnWith(*drawer, static_cast<uint8_t>(fade));
+            for (std::size_t i = 0; i < faded.size(); ++i)
+                for (int shift : {0, 8, 16}) {
+                    double full = (unfaded[i] >> shift) & 0xff;
+                    int expected = static_cast<int>(std::lround(full * (255 - fade) / 255));
+                    int got = static_cast<int>((faded[i] >> shift) & 0xff);
+                    EXPECT_NEAR(got, expected, 2) << "probe " << i << ", shift " << shift;
+                }
+        }
     }
 }
 

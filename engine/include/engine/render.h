@@ -63,8 +63,8 @@ private:
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
-    // Draws a frame: clears to black, draws the queue as if under a black overlay of some
-    // opacity (scene fades), and presents.
+    // Draws a frame: clears to black, draws the queue under a black overlay of some opacity
+    // (scene fades), and presents.
     virtual void drawFrame(RenderQueue& queue, uint8_t fadeOpacity) = 0;
     // Writes the last drawn frame to a PNG file; false on failure.
     virtual bool saveScreenshot(const std::string& path) = 0;
@@ -75,10 +75,16 @@ public:
 // draws several times faster than its triangles.
 enum class QuadBatchDrawing { Auto, Triangles, Copies };
 
+// How a backend draws a fade through black: as a black rectangle blended over the frame, which
+// the software renderer draws fastest, or by darkening every colour drawn, which spares graphics
+// hardware (and OpenGL in software) a window-sized blend; the frames look the same.
+enum class FadeDrawing { Auto, Overlay, Darken };
+
 // A backend drawing into an SDL window (nullptr: an offscreen software surface of the given size).
-// Auto picks copies on the software renderer and triangles on any other.
+// Auto picks copies and an overlay on the software renderer, triangles and darkening on any other.
 std::unique_ptr<RenderBackend>
 createSdlRenderBackend(void* sdlWindow, int width, int height,
-                       QuadBatchDrawing quads = QuadBatchDrawing::Auto);
+                       QuadBatchDrawing quads = QuadBatchDrawing::Auto,
+                       FadeDrawing fades = FadeDrawing::Auto);
 
 } // namespace hd

@@ -26,6 +26,10 @@ uint32_t drawnColourAt(hd::RenderBackend& backend, const std::filesystem::path& 
                        hd::Vec2 design) {
     hd::Director::instance().draw(backend);
     EXPECT_TRUE(backend.saveScreenshot(shot.string()));
+    return colourInShot(shot, design);
+}
+
+uint32_t colourInShot(const std::filesystem::path& shot, hd::Vec2 design) {
     SDL_Surface* loaded = IMG_Load(shot.c_str());
     if (!loaded) {
         ADD_FAILURE() << "cannot read " << shot;

@@ -23,6 +23,10 @@ namespace hdtest {
 // Writes a solid-colour PNG of a size to a path (folders created).
 void writePng(const std::filesystem::path& path, int width, int height, uint32_t argb = 0xff3080ff);
 
+// The RGB colour (0xRRGGBB) at a design point of a saved screenshot; a test failure and 0 if
+// the file cannot be read.
+uint32_t colourInShot(const std::filesystem::path& shot, hd::Vec2 design);
+
 // Draws the current frame with a backend, saves it to `shot` and returns the RGB colour
 // (0xRRGGBB) at a design point.
 uint32_t drawnColourAt(hd::RenderBackend& backend, const std::filesystem::path& shot,

@@ -106,18 +106,11 @@ TEST_F(RenderTest, AFadeDarkensEveryKindOfPictureAsABlackOverlayWould) {
         RenderQueue queue;
         director().runningScene()->visit(queue, Affine{});
         drawer.drawFrame(queue, fade);
-        std::string path = (assets.path() / "faded.png").string();
-        EXPECT_TRUE(drawer.saveScreenshot(path));
-        SDL_Surface* shot = IMG_Load(path.c_str());
-        SDL_Surface* c = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
+        std::filesystem::path shot = assets.path() / "faded.png";
+        EXPECT_TRUE(drawer.saveScreenshot(shot.string()));
         std::vector<uint32_t> colours;
         for (Vec2 p : probes)
-            colours.push_back(
-                static_cast<uint32_t*>(c->pixels)[(c->h - static_cast<int>(p.y)) * (c->pitch / 4) +
-                                                  static_cast<int>(p.x)] &
-                0xffffff);
-        SDL_FreeSurface(c);
-        SDL_FreeSurface(shot);
+            colours.push_back(hdtest::colourInShot(shot, p));
         return colours;
     };
     std::vector<uint32_t> unfaded = drawnWith(*backend, 0);

@@ -124,13 +124,15 @@ public:
         quadCopies_ =
             quads == QuadBatchDrawing::Copies || (quads == QuadBatchDrawing::Auto && software_);
         // The software renderer copies pictures of scaled colours through its slow general
-        // path, which costs more than one blended rectangle.
+        // path, which costs more than blending black over the frame once.
         darkenFades_ = fades == FadeDrawing::Darken || (fades == FadeDrawing::Auto && !software_);
         // A window draws every frame: pictures go to its renderer as soon as they are decoded.
         if (window)
             setPictureUploadRenderer(renderer_);
     }
     ~SdlRenderBackend() override {
+        if (blackout_)
+            SDL_DestroyTexture(blackout_);
         if (renderer_) {
             rendererDestroyed(renderer_);
             SDL_DestroyRenderer(renderer_);
@@ -187,11 +189,8 @@ public:
             else if (!(command.isQuad && texture && drawCopy(command.quad, texture, sx, sy, h)))
                 drawTriangles(command, 0, command.vertices.size(), texture, sx, sy, h);
         }
-        if (fadeOpacity > 0 && fadeOpacity < 255 && !darkenFades_) {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, fadeOpacity);
-            SDL_RenderFillRect(renderer_, nullptr);
-        }
+        if (fadeOpacity > 0 && fadeOpacity < 255 && !darkenFades_)
+            drawBlackout(w, h, fadeOpacity);
         if (!surface_)
             SDL_RenderPresent(renderer_);
     }
@@ -231,6 +230,37 @@ private:
     static bool coversWhatIsUnder(const DrawCommand& command) {
         return command.isQuad && command.blend == BlendMode::Normal && command.texture->opaque() &&
                command.quad.opacity == 255;
+    }
+
+    // Blends black over the whole output. Black tiles without an alpha channel, copied at the
+    // fade's opacity, take the software renderer's fast blit: about a sixth of the time of a
+    // blended rectangle, within 1 of 255 of its colours. Tiles, not one output-sized picture,
+    // so that making it costs the first fading frame a fraction of a millisecond.
+    void drawBlackout(int w, int h, uint8_t opacity) {
+        constexpr int kTile = 256;
+        if (!blackoutTried_) {
+            blackoutTried_ = true;
+            blackout_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                          SDL_TEXTUREACCESS_STATIC, kTile, kTile);
+            std::vector<uint32_t> black(kTile * kTile, 0);
+            if (blackout_ && SDL_UpdateTexture(blackout_, nullptr, black.data(), kTile * 4) != 0) {
+                SDL_DestroyTexture(blackout_);
+                blackout_ = nullptr;
+            }
+        }
+        if (blackout_ && SDL_SetTextureBlendMode(blackout_, SDL_BLENDMODE_BLEND) == 0 &&
+            SDL_SetTextureAlphaMod(blackout_, opacity) == 0) {
+            for (int y = 0; y < h; y += kTile)
+                for (int x = 0; x < w; x += kTile) {
+                    SDL_Rect part{0, 0, std::min(kTile, w - x), std::min(kTile, h - y)};
+                    SDL_Rect at{x, y, part.w, part.h};
+                    SDL_RenderCopy(renderer_, blackout_, &part, &at);
+                }
+            return;
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, opacity);
+        SDL_RenderFillRect(renderer_, nullptr);
     }
 
     // Draws a rectangle whose transform is a rotation with scale as one copy. SDL's software
@@ -347,6 +377,8 @@ private:
     bool software_ = false;
     bool quadCopies_ = false;
     bool darkenFades_ = false;
+    SDL_Texture* blackout_ = nullptr; // the fade's black tile, made on the first fading frame
+    bool blackoutTried_ = false;
 };
 
 } // namespace

@@ -101,7 +101,9 @@ TEST_F(RenderTest, AFadeDarkensEveryKindOfPictureAsABlackOverlayWould) {
     stretched->setPosition({760, 320});
     stretched->setScaleX(2);
     stretched->add(Sprite::create("halves.png"))->setRotation(30);
-    const Vec2 probes[] = {{50, 50}, {200, 320}, {480, 320}, {760, 320}};
+    // The last two lie on the backdrop in the window's far corners, where the overlay's black
+    // is drawn in part tiles.
+    const Vec2 probes[] = {{50, 50}, {200, 320}, {480, 320}, {760, 320}, {930, 610}, {930, 30}};
     auto drawnWith = [&](RenderBackend& drawer, uint8_t fade) {
         RenderQueue queue;
         director().runningScene()->visit(queue, Affine{});

@@ -75,7 +75,7 @@ public:
 // draws several times faster than its triangles.
 enum class QuadBatchDrawing { Auto, Triangles, Copies };
 
-// How a backend draws a fade through black: as a black rectangle blended over the frame, which
+// How a backend draws a fade through black: as black blended over the frame, which
 // the software renderer draws fastest, or by darkening every colour drawn, which spares graphics
 // hardware (and OpenGL in software) a window-sized blend; the frames look the same.
 enum class FadeDrawing { Auto, Overlay, Darken };

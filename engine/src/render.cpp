@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/textures.h"
 #include "picture_decoder.h"
+#include "thread_placement.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -129,6 +130,12 @@ public:
         // A window draws every frame: pictures go to its renderer as soon as they are decoded.
         if (window)
             setPictureUploadRenderer(renderer_);
+        // OpenGL in software (llvmpipe) draws each frame on as many threads as there are cores,
+        // all woken together by the frame's present. With few cores the kernel can put them all
+        // on one core while another idles, and that frame takes two to three times as long:
+        // so each gets a core of its own.
+        if (window && !software_)
+            spreadThreadsOverCores("llvmpipe-");
     }
     ~SdlRenderBackend() override {
         if (blackout_)

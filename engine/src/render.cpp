@@ -240,7 +240,7 @@ private:
     }
 
     // Blends black over the whole output. Black tiles without an alpha channel, copied at the
-    // fade's opacity, take the software renderer's fast blit: about a sixth of the time of a
+    // fade's opacity, take the software renderer's fast blit: about a quarter of the time of a
     // blended rectangle, within 1 of 255 of its colours. Tiles, not one output-sized picture,
     // so that making it costs the first fading frame a fraction of a millisecond.
     void drawBlackout(int w, int h, uint8_t opacity) {

@@ -250,13 +250,13 @@ private:
             blackout_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
                                           SDL_TEXTUREACCESS_STATIC, kTile, kTile);
             std::vector<uint32_t> black(kTile * kTile, 0);
-            if (blackout_ && SDL_UpdateTexture(blackout_, nullptr, black.data(), kTile * 4) != 0) {
+            if (blackout_ && (SDL_UpdateTexture(blackout_, nullptr, black.data(), kTile * 4) != 0 ||
+                              SDL_SetTextureBlendMode(blackout_, SDL_BLENDMODE_BLEND) != 0)) {
                 SDL_DestroyTexture(blackout_);
                 blackout_ = nullptr;
             }
         }
-        if (blackout_ && SDL_SetTextureBlendMode(blackout_, SDL_BLENDMODE_BLEND) == 0 &&
-            SDL_SetTextureAlphaMod(blackout_, opacity) == 0) {
+        if (blackout_ && SDL_SetTextureAlphaMod(blackout_, opacity) == 0) {
             for (int y = 0; y < h; y += kTile)
                 for (int x = 0; x < w; x += kTile) {
                     SDL_Rect part{0, 0, std::min(kTile, w - x), std::min(kTile, h - y)};

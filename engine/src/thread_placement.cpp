@@ -27,6 +27,9 @@ int spreadThreadsOverCores(const std::string& prefix) {
     for (int core = 0; core < CPU_SETSIZE; ++core)
         if (CPU_ISSET(core, &allowed))
             cores.push_back(core);
+    // One core holds them all already: nothing to spread.
+    if (cores.size() < 2)
+        return 0;
     std::vector<std::pair<std::string, pid_t>> threads;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
@@ -36,8 +39,7 @@ int spreadThreadsOverCores(const std::string& prefix) {
             threads.emplace_back(name, static_cast<pid_t>(std::strtol(
                                            entry.path().filename().c_str(), nullptr, 10)));
     }
-    // One core holds them all already: nothing to spread.
-    if (cores.size() < 2 || threads.empty())
+    if (threads.empty())
         return 0;
     std::sort(threads.begin(), threads.end());
     int placed = 0;
